@@ -86,6 +86,19 @@ namespace KPanelGeometry
         return bounds;
     }
 
+    juce::Point<int> KcoverView (juce::Point<int> content, juce::Point<int> window, int scrollBarThickness)
+    {
+        // A scroll bar that the content needs in one direction takes room from the other,
+        // which may then need its own: the second round settles it.
+        juce::Point<int> visible = window;
+        for (int round = 0; round < 2; ++round)
+        {
+            visible.x = window.x - (content.y > visible.y ? scrollBarThickness : 0);
+            visible.y = window.y - (content.x > visible.x ? scrollBarThickness : 0);
+        }
+        return { juce::jmax (content.x, visible.x), juce::jmax (content.y, visible.y) };
+    }
+
     bool KisValidTile (int count, int position)
     {
         // Position 0 has no tile of its own: it would lie on top of position 1.
@@ -171,7 +184,6 @@ void KBaseTitleBarPanel::ksetUp()
 
     if (titleBar != nullptr)
     {
-        designTitleColour = titleBar->KgetBackgroundColour();
         titleBar->KaddListener (this);
         addAndMakeVisible (*titleBar);
     }
@@ -209,6 +221,12 @@ juce::Point<int> KBaseTitleBarPanel::kgetAreaOrigin() const
         if (auto* ownerScroll = ownerPanel->KgetScrollWindow())
             return ownerScroll->getViewPosition() + juce::Point<int> (0, KPanelGeometry::kContentTopCovered);
     return {};
+}
+
+int KBaseTitleBarPanel::KgetTitleBarHeight() const
+{
+    const int styleHeight = KPanelGeometry::KtitleBarHeightOfStyle (titleBarStyle);
+    return titleBar != nullptr ? titleBar->KgetHeightForWidth (getWidth() - 4, styleHeight) : styleHeight;
 }
 
 double KBaseTitleBarPanel::KgetZoom() const
@@ -484,7 +502,7 @@ void KBaseTitleBarPanel::KsetOnlineMode (int newOnline, juce::uint32 low, juce::
     deviceType = type;
     if (titleBar != nullptr)
     {
-        titleBar->KsetBackgroundColour (online != 0 ? juce::Colour (kOnlineTitleColour) : designTitleColour);
+        titleBar->KsetBackgroundColour (juce::Colour (online != 0 ? kOnlineTitleColour : kOfflineTitleColour));
         titleBar->repaint();
     }
 }

@@ -44,6 +44,12 @@ namespace KPanelGeometry
         never above or left of the area's start. */
     juce::Rectangle<int> KkeepInside (juce::Rectangle<int> bounds, juce::Rectangle<int> area);
 
+    /** The size of a scroll window's content that holds content of the given size and
+        reaches at least to the window's edges, less the scroll bars that the content needs:
+        the child panels placed in the part in view are then never cut off by the content's
+        own edge where the window is the larger. */
+    juce::Point<int> KcoverView (juce::Point<int> content, juce::Point<int> window, int scrollBarThickness);
+
     /** Whether a tiling of count panels (2, 3 or 4) has the place position (1 ... count). */
     bool KisValidTile (int count, int position);
 
@@ -100,9 +106,8 @@ public:
     virtual void KsetActivePanel (KBaseTitleBarPanel* panel);
     virtual void KmarkPresetMembers (juce::uint16) {}
     virtual void KmarkThirdPartyControlMembers() {}
-    /** Stores the online values and colours the title bar: the online colour while online,
-        else the colour the bar had in design mode from the start (the offline colour of the
-        plain bars; the project and driver bars keep their own dark background). */
+    /** Stores the online values and colours the title bar: the shared online colour while
+        online, the shared offline colour otherwise. */
     virtual void KsetOnlineMode (int online, juce::uint32 deviceIDLow, juce::uint32 deviceIDHigh, int deviceType);
     virtual void KrefreshThirdPartyControls() {}
     /** The shown object's layout changed; the editor panels mark it modified. */
@@ -147,7 +152,9 @@ public:
     bool KisActive() const noexcept { return active; }
     bool KisMovable() const noexcept { return movable; }
     bool KisDragging() const noexcept { return dragging; }
-    int KgetTitleBarHeight() const noexcept { return KPanelGeometry::KtitleBarHeightOfStyle (titleBarStyle); }
+    /** The height of the title bar's style, or more where the bar stacks its items at the
+        panel's width (the project's bar, narrow). */
+    int KgetTitleBarHeight() const;
     /** The title bar's zoom value, 1.0 without title bar. */
     double KgetZoom() const;
     /** The area size when maximised, the tile size when tiled, the normal size otherwise. */
@@ -212,7 +219,6 @@ private:
     std::unique_ptr<juce::Component> contentHolder;
     std::unique_ptr<KScrollWindow> scrollWindow;
     std::unique_ptr<KTitleBar> titleBar;
-    juce::Colour designTitleColour { kOfflineTitleColour };
     KBaseTitleBarPanel* const ownerPanel;
     int online = 0;
     juce::uint32 deviceIDLow = 0;

@@ -172,8 +172,20 @@ void KEditorPanel::ksizeContent (float scale)
     const int height = container->KgetContainerHeight();
     const auto view = scroll->getViewPosition();
     editor->setSize (width, height);
-    holder->setSize ((int) (width * scale), (int) (height * scale));
+    const auto covered = kcoverView ({ (int) (width * scale), (int) (height * scale) });
+    holder->setSize (covered.x, covered.y);
     scroll->setViewPosition (view);
+}
+
+juce::Point<int> KEditorPanel::kcoverView (juce::Point<int> content) const
+{
+    // The child panels live in the holder and are placed in the part of it in view: a holder
+    // smaller than the view (a small control schematic in a maximised panel) would cut off a
+    // panel opened near its edge, title-bar buttons and all.
+    auto* scroll = KgetScrollWindow();
+    if (scroll == nullptr)
+        return content;
+    return KPanelGeometry::KcoverView (content, { scroll->getWidth(), scroll->getHeight() }, scroll->getScrollBarThickness());
 }
 
 void KEditorPanel::resized()
@@ -640,10 +652,13 @@ void KEditorPanel::KeditorResized (int width, int height)
 {
     auto* scroll = KgetScrollWindow();
     auto* holder = KgetContentHolder();
-    if (scroll == nullptr || holder == nullptr || (holder->getWidth() == width && holder->getHeight() == height))
+    if (scroll == nullptr || holder == nullptr)
+        return;
+    const auto size = kcoverView ({ width, height });
+    if (holder->getWidth() == size.x && holder->getHeight() == size.y)
         return;
     const auto view = scroll->getViewPosition();
-    holder->setBounds (0, 0, width, height);
+    holder->setBounds (0, 0, size.x, size.y);
     scroll->setViewPosition (view);
 }
 

@@ -177,6 +177,8 @@ private:
     void kgetChildOnlineValues (KBaseContainer* container, bool withDSPType, bool ownWhenUnknown,
                                 juce::uint32& low, juce::uint32& high, int& type) const;
     void ksizeContent (float scale);
+    /** The holder's size for content of the size: at least what the scroll window shows. */
+    juce::Point<int> kcoverView (juce::Point<int> content) const;
     /** The panel of every table: child editor, module control and device control panels. */
     template <typename Callback>
     void kforEachChildPanel (Callback&& callback);

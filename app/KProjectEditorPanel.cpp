@@ -25,7 +25,8 @@ namespace
     constexpr int kPanelMsgCannotLocateProject = 14;
     constexpr juce::uint32 kBusyTextColour = 0xff33ff33;
     constexpr float kBusyFontHeight = 24.0f;
-    constexpr int kTitleBand = 33;
+    // The busy notice covers the panel from just under its title bar.
+    constexpr int kBelowTitleBar = 3;
     // The project title bar's style.
     constexpr int kProjectTitleBarStyle = 1;
     // A device check of this severity keeps the project offline.
@@ -192,11 +193,13 @@ void KProjectEditorPanel::kswitchPeriodicReads (bool enabled)
 
 void KProjectEditorPanel::resized()
 {
+    // The title bar takes more rows where the panel is narrow: what lies under it follows.
+    const int titleHeight = KgetTitleBarHeight();
     if (auto* project = KgetProject())
-        project->KsetMinimumSize (getWidth() - 4, getHeight() - 32);
+        project->KsetMinimumSize (getWidth() - 4, getHeight() - titleHeight - 2);
     KEditorPanel::resized();
-    busyLabel->setBounds (0, kTitleBand, getWidth(), getHeight() - kTitleBand);
-    progressBar->setBounds (2, 30, getWidth() - 4, 15);
+    busyLabel->setBounds (0, titleHeight + kBelowTitleBar, getWidth(), getHeight() - titleHeight - kBelowTitleBar);
+    progressBar->setBounds (2, titleHeight, getWidth() - 4, 15);
 }
 
 //==============================================================================

@@ -47,12 +47,15 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "designgen"))
 
 from textwidth import option_box_width  # noqa: E402
+from xmlform import HEADER as ENVELOPE_HEADER  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir)
 OUTPUT_FOLDER = os.path.join(ROOT, "resources", "embedded", "panels")
 CTL_DOCUMENT = os.path.join(ROOT, "resources", "embedded", "definitions", "KelvanCTLComponentConf.xml")
 
 PAGE_ID = 130021
+# The document kind of a property panel in the file envelope.
+PANEL_DOCUMENT_TYPE = 3
 # The kinds of the panel table; text, number and address boxes are all control-logic text boxes.
 LABEL, TEXT_BOX, STATE_BUTTON, SLIDER, OPTION_DIAL, NUMBER_BOX, ADDRESS_BOX, TEXT_FIELD, TEXT_EDITOR = (
     112100, 116005, 112005, 112002, 112011, "number box", "address box", "text field", 116006)
@@ -433,6 +436,9 @@ NOT_BLOCKS = {"PEMANLG0"}
 # Value types (VT) and module types (MODTYPE) of the control-logic document.
 VT_INTEGER, VT_BOOL, VT_DOUBLE, VT_STRING, VT_BYTES = range(5)
 MODTYPE_RUNTIME = 9
+# A value the device keeps in flash across a restart and changes as the block runs: a stored
+# state, not a setting.
+MODTYPE_PERSISTENT = 5
 
 # A derived page shows the values the device keeps at run time and lets the user set the values
 # the block is configured with; its per-channel values stand in rows of channel marks, or in a
@@ -456,7 +462,9 @@ UI_OBJECT_HINT = "Drag this UI object onto a touch panel page to control the blo
 
 
 def user_sets(parameter):
-    return parameter.module_type != MODTYPE_RUNTIME or parameter.name.endswith(USER_SET_SUFFIX)
+    if parameter.module_type in (MODTYPE_RUNTIME, MODTYPE_PERSISTENT):
+        return parameter.name.endswith(USER_SET_SUFFIX)
+    return True
 
 
 def derived_caption(parameter):
@@ -678,9 +686,8 @@ class Writer:
         self.write()
         height = max(200, self.y + 10)
         width = self.right + CAPTION_X
-        head = (f'<?xml version="1.0" encoding="UTF-8"?>\n'
+        head = (ENVELOPE_HEADER % PANEL_DOCUMENT_TYPE + "\n"
                 f'<!-- Written by tools/ctl_panel_documents.py from its panel table; edit the table, not this file. -->\n'
-                f'<KELVAN>\n'
                 f'<EXPANABLE_PANEL DEF_ID="{PAGE_ID}" COMP_ID="0" NAME="{escape(self.panel.title)}" '
                 f'CONTAINER_WIDTH="{width}" CONTAINER_HEIGHT="{height}">\n')
         return head + "\n".join(self.lines) + "\n</EXPANABLE_PANEL>\n</KELVAN>\n"

@@ -7,6 +7,7 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
 #include "app/tests/KConsoleFixture.h"
+#include "app/tests/KPanelSight.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "definitions/KObjectDefinition.h"
 #include "devices/KBaseDevice.h"
@@ -23,6 +24,7 @@
 #include "tests/support/KFileChooserInput.h"
 #include "tests/support/KMenuInput.h"
 #include "tests/support/KNetTestSupport.h"
+#include "tests/support/KRepaintProbe.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
@@ -133,43 +135,6 @@ namespace
         return nullptr;
     }
 
-    /** Where the component is cut off or covered in the window: by the edges of each
-        component it lies in (scrolled areas show only their part in view), and by the title bar
-        of each panel it lies in. Empty when the whole component is in sight. */
-    juce::StringArray menuBarCutOrCovered (juce::Component& window, juce::Component& component)
-    {
-        juce::StringArray found;
-        const auto whole = window.getLocalArea (&component, component.getLocalBounds());
-        for (auto* parent = component.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        {
-            const auto shown = window.getLocalArea (parent, parent->getLocalBounds());
-            if (! shown.contains (whole))
-                found.add ("cut by " + parent->getName() + " " + shown.toString());
-            auto* panel = dynamic_cast<KBaseTitleBarPanel*> (parent);
-            if (auto* bar = panel != nullptr ? panel->KgetTitleBar() : nullptr;
-                bar != nullptr && ! bar->isParentOf (&component) && whole.intersects (window.getLocalArea (bar, bar->getLocalBounds())))
-                found.add ("under the title bar of " + panel->getName());
-            if (parent == &window)
-                break;
-        }
-        return found;
-    }
-
-    /** Whether every corner of the component is the component's own where the user points at
-        it in the window: nothing covers it and no scrolled area cuts it off. */
-    juce::StringArray menuBarHiddenCorners (juce::Component& window, juce::Component& component)
-    {
-        juce::StringArray hidden;
-        const auto area = window.getLocalArea (&component, component.getLocalBounds());
-        for (const auto corner : { area.getTopLeft(), area.getTopRight() - juce::Point<int> (1, 0),
-                                   area.getBottomLeft() - juce::Point<int> (0, 1), area.getBottomRight() - juce::Point<int> (1, 1) })
-        {
-            auto* hit = window.getComponentAt (corner);
-            if (hit != &component && ! component.isParentOf (hit))
-                hidden.add (corner.toString() + " shows " + (hit != nullptr ? hit->getName() : juce::String ("nothing")));
-        }
-        return hidden;
-    }
 }
 
 TEST_F (ConsoleMenuBar, TheBarListsItsMenusInOrderAndKeepsTheButtonAtItsEnd)
@@ -407,18 +372,10 @@ TEST_F (ConsoleMenuBar, AtTheStartSizeAnOpenedSchematicShowsItsTitleBarButtonsWh
     ASSERT_NE (nullptr, bar);
     KTest::KpumpMessagesUntil ([] { return false; }, 50);
 
+    // Each corner of each button is the button's own when the user points at it.
     int buttons = 0;
-    for (int id = 0; id < KTitleBar::kNumButtons; ++id)
-    {
-        auto* button = bar->KgetButton (id);
-        if (button == nullptr || ! button->isVisible())
-            continue;
-        SCOPED_TRACE ("button " + juce::String (id));
-        ++buttons;
-        // Each corner of the button is the button's own when the user points at it.
-        const auto hidden = menuBarHiddenCorners (*window, *button);
-        EXPECT_TRUE (hidden.isEmpty()) << hidden.joinIntoString ("\n");
-    }
+    const auto hidden = KWorkspaceTest::KfindHiddenTitleButtons (*window, *opened, buttons);
+    EXPECT_TRUE (hidden.isEmpty()) << hidden.joinIntoString ("\n");
     EXPECT_GE (buttons, 2) << "close and maximise";
     EXPECT_TRUE (KTest::KwriteSnapshot (*window, "ConsoleStartSizeSchematicOpened").existsAsFile());
 
@@ -468,8 +425,8 @@ TEST_F (ConsoleMenuBar, AtTheStartSizeAModulePanelOpenedLowInTheSchematicIsWholl
         KTest::KpumpMessagesUntil ([] { return false; }, 50);
         auto* moduleView = menuBarViewOf (*schematicEditor, dynamic_cast<KBaseObject*> (module));
         ASSERT_TRUE (moduleView != nullptr && moduleView->isShowing());
-        ASSERT_TRUE (menuBarCutOrCovered (*window, *moduleView).isEmpty())
-            << "the user sees the module: " << menuBarCutOrCovered (*window, *moduleView).joinIntoString ("; ");
+        ASSERT_TRUE (KWorkspaceTest::KfindCutOrCovered (*window, *moduleView).isEmpty())
+            << "the user sees the module: " << KWorkspaceTest::KfindCutOrCovered (*window, *moduleView).joinIntoString ("; ");
 
         KTest::KdoubleClick (*moduleView, { moduleView->getWidth() / 2, 8 });
         ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] {
@@ -478,7 +435,7 @@ TEST_F (ConsoleMenuBar, AtTheStartSizeAModulePanelOpenedLowInTheSchematicIsWholl
         }));
         auto* panel = schematicPanel->KgetModuleControlPanel (moduleID);
         KTest::KpumpMessagesUntil ([] { return false; }, 50);
-        const auto hidden = menuBarCutOrCovered (*window, *panel);
+        const auto hidden = KWorkspaceTest::KfindCutOrCovered (*window, *panel);
         EXPECT_TRUE (hidden.isEmpty()) << panel->getBounds().toString() << " in " << view.getViewArea().toString() << ":\n"
                                        << hidden.joinIntoString ("\n");
         EXPECT_TRUE (KTest::KwriteSnapshot (*window, juce::String ("ConsoleStartSizeModulePanelLow") + (c.maximised ? "Maximised" : ""))
@@ -555,10 +512,10 @@ TEST_F (ConsoleMenuBar, AtTheStartSizeAPanelOpenedAgainAfterAScrollIsWhollyInSig
 
         KTest::KdoubleClick (*modelView, inSight);
         ASSERT_TRUE (KTest::KpumpMessagesUntil (shows));
-        const auto hidden = menuBarCutOrCovered (*window, *c.panel());
+        const auto hidden = KWorkspaceTest::KfindCutOrCovered (*window, *c.panel());
         EXPECT_TRUE (hidden.isEmpty()) << c.panel()->getBounds().toString() << " in " << view.getViewArea().toString() << ":\n"
                                        << hidden.joinIntoString ("\n");
-        EXPECT_TRUE (menuBarHiddenCorners (*window, *c.panel()->KgetTitleBar()->KgetButton (KTitleBar::kCloseButton)).isEmpty())
+        EXPECT_TRUE (KWorkspaceTest::KfindHiddenCorners (*window, *c.panel()->KgetTitleBar()->KgetButton (KTitleBar::kCloseButton)).isEmpty())
             << "the close button is where a click reaches it";
         KTest::KwriteSnapshot (*window, c.snapshot);
         KTest::Kclick (*close, close->getLocalBounds().getCentre());
@@ -821,4 +778,57 @@ TEST (ConsoleMenus, StayOpenUnderAWindowManager)
 
     juce::String output;
     EXPECT_TRUE (manager.KrunTestsUnderIt ("ConsoleMenusUnderManager.*", output)) << output;
+}
+
+// At the start size, each step of a zoom out of a schematic, by its slider or by Ctrl and the
+// wheel, in its panel as opened or maximised, scrolled to its far corner or not, paints again
+// all of the view that showed the canvas before and after the step: no part of the view keeps
+// the picture of the larger canvas. (That the grid itself shows at the zoomed size, every line
+// in its place, the display's own tests check.)
+TEST_F (ConsoleMenuBar, EachStepOfAZoomOutPaintsTheSchematicsViewAgain)
+{
+    auto* opened = openSampleSchematic();
+    ASSERT_NE (nullptr, opened);
+    struct Case { const char* name; bool maximised; bool scrolled; bool wheel; };
+    for (const auto& c : { Case { "as opened, slider", false, false, false }, Case { "maximised, slider", true, false, false },
+                           Case { "as opened, scrolled, wheel", false, true, true }, Case { "maximised, scrolled, wheel", true, true, true } })
+    {
+        SCOPED_TRACE (c.name);
+        if (c.maximised)
+            opened->KmaximisePanel();
+        else
+            opened->KrestorePanel();
+        opened->KsetZoom (1.0f);
+        KTest::KpumpMessagesUntil ([] { return false; }, 100);
+        auto& view = *opened->KgetScrollWindow();
+        if (c.scrolled)
+            view.setViewPosition (100000, 100000);
+        KTest::KpumpMessagesUntil ([] { return false; }, 100);
+        // The part of the view that shows the canvas, less its scroll bars, on the screen.
+        const auto shownArea = [&view] { return view.localAreaToGlobal (juce::Rectangle<int> (view.getViewWidth(), view.getViewHeight())); };
+        KTest::KRepaintProbe probe (console());
+        ASSERT_TRUE (probe.KwaitUntilRepainted (console().getScreenBounds()));
+
+        for (int step = 0; step < 8; ++step)
+        {
+            const auto before = shownArea();
+            probe.Kforget();
+            if (c.wheel)
+            {
+                for (int notch = 0; notch < 8; ++notch)
+                    KTest::KmouseWheel (view, view.getLocalBounds().getCentre(), -0.5f, juce::ModifierKeys::ctrlModifier);
+            }
+            else
+            {
+                auto* slider = opened->KgetTitleBar()->KgetZoomSlider();
+                ASSERT_TRUE (slider != nullptr && slider->isShowing());
+                slider->setValue (slider->getValue() - 0.08, juce::sendNotificationSync);
+            }
+            const auto changed = before.getUnion (shownArea());
+            EXPECT_TRUE (probe.KwaitUntilRepainted (changed)) << step << ": painted " << probe.KgetPainted().toString() << " of "
+                                                              << probe.getLocalArea (nullptr, changed).toString() << " at " << opened->KgetZoom();
+        }
+        EXPECT_LT (opened->KgetZoom(), 0.5);
+        KTest::KwriteSnapshot (*window, juce::String ("zoomed-out-schematic-") + juce::String (c.name).replace (", ", "-").replace (" ", "-"));
+    }
 }

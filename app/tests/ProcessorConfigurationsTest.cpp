@@ -1,8 +1,10 @@
 #include "app/KControlPanel.h"
 #include "app/KEditorPanel.h"
+#include "app/KMultiPageEditorPanel.h"
 #include "app/KProjectEditorPanel.h"
 #include "app/KQoConsole.h"
 #include "app/KSidePanels.h"
+#include "app/tests/KPanelSight.h"
 #include "app/tests/KSiteConsole.h"
 #include "app/tests/KProjectWorkspace.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
@@ -21,7 +23,9 @@
 #include "project/KControlSchematicContainer.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectScheduleContainer.h"
+#include "project/KExpandableControlPanelContainer.h"
 #include "project/KSchematicContainer.h"
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTestEnvironment.h"
@@ -31,15 +35,24 @@
 #include "ui/canvas/KGUISizableComponent.h"
 #include "ui/canvas/KGUIThumb.h"
 #include "ui/canvas/KPembraDSPDeviceGUIComponent.h"
+#include "ui/controlviews/KGUIControlButtonComponent.h"
 #include "ui/controlviews/KGUIControlComponent.h"
+#include "ui/controlviews/KGUIControlTextBoxViews.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KControlSchematicEditor.h"
+#include "ui/editors/KPageSelectionDisplay.h"
+#include "ui/editors/KSchedulerEditor.h"
+#include "ui/widgets/KProjectTitleBar.h"
+#include "ui/widgets/KTitleBar.h"
+#include "ui/widgets/tests/PropertyBoxRecorder.h"
+#include "ui/widgets/tests/TitleBarOverlaps.h"
 #include "ui/widgets/KTreeLeafItem.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 // A processor placed on the project overview opens the project-wide configurations that it
@@ -422,4 +435,206 @@ TEST_F (ProcessorConfigurations, ADoubleClickOnAnInputCardShowsItsChannelsHardwa
     EXPECT_EQ (0, (int) before);
     EXPECT_EQ (1, (int) after);
     KTest::KwriteSnapshot (*window, "processor-analog-input-card-panel");
+}
+
+// A block's panel opens whole and in sight in the control schematic of a new project, in the
+// schematic's panel as it first opens and maximised. A new project's control schematic is
+// smaller than a maximised panel shows, and the canvas that holds the block panels ended where
+// the schematic does: a panel opened near that edge was cut off there, its title-bar buttons
+// with it.
+TEST_F (ProcessorConfigurations, ABlockPanelOpensWholeAndInSightInANewProjectsControlSchematic)
+{
+    project()->KsetModifiedWithChildren (false);
+    ASSERT_TRUE (console().kcreateNewProject());
+    auto* opened = openControlSchematic();
+    ASSERT_NE (nullptr, opened);
+
+    struct Case
+    {
+        const char* name;
+        bool maximised;
+        const char* block;
+        juce::Point<int> dropAt; // on the schematic
+    };
+    const Case cases[] = {
+        { "the schematic's panel as it opened", false, "Logic Timer", { 234, 254 } },
+        { "the schematic's panel maximised", true, "Numeric Data Persistent Storage", { 554, 394 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.maximised)
+        {
+            auto* maximise = opened->KgetTitleBar()->KgetButton (KTitleBar::kMaximizeButton);
+            ASSERT_NE (nullptr, maximise);
+            KTest::Kclick (*maximise, maximise->getLocalBounds().getCentre());
+            ASSERT_TRUE (opened->KisMaximised());
+            ASSERT_LT (opened->KgetEditor()->getWidth(), opened->KgetScrollWindow()->getWidth())
+                << "the schematic is narrower than the panel shows";
+        }
+        auto* editor = opened->KgetEditor();
+        auto* block = dropBlock (*editor, c.block, c.dropAt);
+        ASSERT_NE (nullptr, block);
+        juce::Component* blockView = nullptr;
+        for (int i = 0; i < editor->KgetNumChildren() && blockView == nullptr; ++i)
+            if (auto* child = dynamic_cast<KGUISizableComponent*> (editor->KgetChild (i)); child != nullptr && child->KgetDataModel() == block)
+                blockView = child;
+        ASSERT_TRUE (blockView != nullptr && blockView->isShowing());
+
+        KTest::KdoubleClick (*blockView, blockView->getLocalBounds().getCentre());
+        KTest::KdeliverMessages();
+        auto* blockPanel = opened->KgetModuleControlPanel (block->KgetComponentID());
+        ASSERT_TRUE (blockPanel != nullptr && blockPanel->isShowing()) << "the double-click opened no panel";
+        const auto cut = KWorkspaceTest::KfindCutOrCovered (*window, *blockPanel);
+        EXPECT_TRUE (cut.isEmpty()) << blockPanel->getBounds().toString() << " in "
+                                    << opened->KgetScrollWindow()->getViewArea().toString() << ":\n" << cut.joinIntoString ("\n");
+        int buttons = 0;
+        const auto hidden = KWorkspaceTest::KfindHiddenTitleButtons (*window, *blockPanel, buttons);
+        EXPECT_TRUE (hidden.isEmpty()) << hidden.joinIntoString ("\n");
+        EXPECT_GE (buttons, 2) << "close and maximise";
+        if (c.maximised)
+        {
+            // Room enough: the page whole, with the panel's border and title bar.
+            auto* page = opened->KgetModulePage (block->KgetComponentID());
+            ASSERT_NE (nullptr, page);
+            EXPECT_EQ (juce::Rectangle<int> (page->KgetContainerWidth() + 4, page->KgetContainerHeight() + 27),
+                       blockPanel->getLocalBounds());
+        }
+        KTest::KwriteSnapshot (*window, juce::String ("block-panel-in-new-project") + (c.maximised ? "-maximised" : ""));
+    }
+}
+
+// The stored values of the logic and numeric store blocks are state that the unit keeps in
+// flash as the block runs: their panels show them, and a click or typing on them changes
+// nothing, as on the byte-stream store's panel.
+TEST_F (ProcessorConfigurations, TheStoreBlocksPanelsShowTheirStoredValuesReadOnly)
+{
+    auto* opened = openControlSchematic();
+    ASSERT_NE (nullptr, opened);
+    auto* editor = opened->KgetEditor();
+    constexpr int kStoredValue = 2, kStoredModuleType = 5;
+
+    struct Case
+    {
+        const char* block;
+        juce::var stored;
+        const char* shown;
+        std::function<void (KGUIControlComponent&)> gesture;
+    };
+    const Case cases[] = {
+        { "Logic Data Persistent Storage", juce::var (1), "on",
+          [] (KGUIControlComponent& view) { KTest::Kclick (view, view.getLocalBounds().getCentre()); } },
+        { "Numeric Data Persistent Storage", juce::var (2.5), "2.5",
+          [] (KGUIControlComponent& view) {
+              auto* box = dynamic_cast<KGUIControlCTLTextBoxComponent*> (&view);
+              ASSERT_NE (nullptr, box);
+              KTest::KtypeIntoLabel (box->KgetLabel(), "7");
+          } },
+    };
+    int x = 34;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.block);
+        auto* block = dynamic_cast<KCompilableComponent*> (dropBlock (*editor, c.block, { x, 274 }));
+        x += 180;
+        ASSERT_NE (nullptr, block);
+        ASSERT_TRUE (block->KsetCurrentValueByKeyBytes (kStoredModuleType, 0, 0, kStoredValue, c.stored));
+        opened->KeditCTLParameterRequest (block->KgetComponentID(), block);
+        auto* blockPanel = opened->KgetModuleControlPanel (block->KgetComponentID());
+        ASSERT_TRUE (blockPanel != nullptr && blockPanel->isShowing());
+        KTest::KhandlePostedMessages();
+
+        KGUIControlComponent* storedView = nullptr;
+        for (auto* view : KWorkspaceTest::KcontrolViewsOf (*blockPanel->KgetDisplay()))
+            if (view->KgetControl()->KgetFirstDSPParameterID()->KgetParameterNumber() == kStoredValue)
+                storedView = view;
+        ASSERT_TRUE (storedView != nullptr && storedView->isShowing());
+        const auto shown = [storedView] {
+            if (auto* button = dynamic_cast<KGUIControlButtonComponent*> (storedView))
+                return juce::String (button->KisOn() ? "on" : "off");
+            auto* box = dynamic_cast<KGUIControlCTLTextBoxComponent*> (storedView);
+            return box != nullptr ? box->KgetLabel().getText() : juce::String();
+        };
+        EXPECT_EQ (juce::String (c.shown), shown());
+
+        c.gesture (*storedView);
+        KTest::KdeliverMessages();
+        juce::var held;
+        ASSERT_TRUE (block->KgetCurrentValueByKeyBytes (kStoredModuleType, 0, 0, kStoredValue, held));
+        EXPECT_EQ (c.stored, held) << "the block's stored value";
+        EXPECT_EQ (juce::String (c.shown), shown());
+        KTest::KwriteSnapshot (*blockPanel, juce::String ("store-block-panel-") + c.block);
+        opened->KremoveModuleControlPanel (block->KgetComponentID());
+    }
+}
+
+// At the console's start size, in English and in German (its longest texts), every text that
+// a user reads to work the project reads whole: the project title bar's mode, name and preset
+// selector, the CAN bus controller's buttons and the scheduler's column headings. The bar
+// showed "D..." and "No Pr...", the controller's third button "Sett..." and the scheduler's
+// preset column "Pres...". The project is opened again in each language, as after a restart
+// with it chosen.
+TEST_F (ProcessorConfigurations, AtTheStartSizeTheProjectBarAndTheConfigurationsReadWhole)
+{
+    ASSERT_NE (nullptr, placeProcessor());
+    const auto processorID = processor->KgetComponentID();
+    ASSERT_TRUE (console().ksaveProject());
+
+    for (const auto& [language, name] : { std::pair<int, const char*> { 0, "english" }, { 3, "german" } })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (console().kcloseProject());
+        const KTest::KScopedInterfaceLanguage shownIn (language);
+        window->setBounds (0, 0, 800, 600);
+        ASSERT_TRUE (console().kloadProject (siteFile().getFullPathName()));
+        KTest::KhandlePostedMessages();
+        ASSERT_LE (console().getWidth(), 800);
+
+        auto* bar = dynamic_cast<KProjectTitleBar*> (panel()->KgetTitleBar());
+        ASSERT_NE (nullptr, bar);
+        EXPECT_EQ (juce::StringArray(), projectBarOverlaps (*bar));
+        EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (*bar));
+        EXPECT_EQ (juce::StringArray(), projectBarCutPaintedTexts (*bar));
+        for (const char* unsqueezed : { "modeLabel", "presetSelector" })
+            if (auto* item = bar->findChildWithID (unsqueezed))
+            {
+                EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (*item, KTest::KTextFit::unsqueezed));
+            }
+        KTest::KwriteSnapshot (*window, juce::String ("start-size-project-") + name);
+
+        // The processor's buttons, in view as the user scrolls to them.
+        processor = nullptr;
+        KPembraDSPDeviceGUIComponent* view = nullptr;
+        for (auto* child : projectEditor().getChildren())
+            if (auto* shown = dynamic_cast<KPembraDSPDeviceGUIComponent*> (child);
+                shown != nullptr && shown->KgetDataModel() != nullptr && dynamic_cast<KComponent*> (shown->KgetDataModel())->KgetComponentID() == processorID)
+                view = shown;
+        ASSERT_NE (nullptr, view);
+        processor = dynamic_cast<KPembraDSPDevice*> (view->KgetDataModel());
+        panel()->KgetScrollWindow()->setViewPosition (view->getPosition() - juce::Point<int> (10, 10));
+        KTest::KhandlePostedMessages();
+
+        KTest::Kclick (view->KgetCANButton(), view->KgetCANButton().getLocalBounds().getCentre());
+        auto* can = dynamic_cast<KMultiPageEditorPanel*> (frontPanel ((juce::uint32) (1 << 16) | (juce::uint32) processorID));
+        ASSERT_NE (nullptr, can) << "the CAN bus controller did not open";
+        EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (can->KgetPageList()));
+        KTest::KwriteSnapshot (*window, juce::String ("start-size-can-controller-") + name);
+        // Closed, it uncovers the processor's buttons again.
+        auto* close = can->KgetTitleBar()->KgetButton (KTitleBar::kCloseButton);
+        ASSERT_NE (nullptr, close);
+        KTest::Kclick (*close, close->getLocalBounds().getCentre());
+        KTest::KdeliverMessages();
+
+        panel()->KgetScrollWindow()->setViewPosition (view->getPosition() - juce::Point<int> (10, 10));
+        KTest::Kclick (view->KgetSchedulerButton(), view->KgetSchedulerButton().getLocalBounds().getCentre());
+        auto* scheduler = frontPanel (configurationScheduleKey);
+        ASSERT_NE (nullptr, scheduler) << "the scheduler did not open";
+        auto* schedulerEditor = dynamic_cast<KSchedulerEditor*> (scheduler->KgetEditor());
+        ASSERT_NE (nullptr, schedulerEditor);
+        EXPECT_EQ (juce::StringArray(),
+                   KTest::KfindClippedTexts (schedulerEditor->KgetTable().KgetTableBox().getHeader(), KTest::KTextFit::unsqueezed));
+        KTest::KwriteSnapshot (*window, juce::String ("start-size-scheduler-") + name);
+
+        project()->KsetModifiedWithChildren (false);
+    }
 }

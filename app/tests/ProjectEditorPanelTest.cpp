@@ -72,8 +72,10 @@ TEST (ProjectEditorPanel, ModeButtonCoversThePanelAndSidePanelsUntilTheGoOnlineE
     EXPECT_TRUE (panel.KisOnline()) << "online while it prepares";
     EXPECT_EQ (&panel, panel.KgetBusyLabel().getParentComponent());
     EXPECT_EQ (&panel, panel.KgetProgressBar().getParentComponent());
-    EXPECT_EQ (juce::Rectangle<int> (0, 33, 800, 567), panel.KgetBusyLabel().getBounds());
-    EXPECT_EQ (juce::Rectangle<int> (2, 30, 796, 15), panel.KgetProgressBar().getBounds());
+    // Under the title bar, which takes a row or more by the panel's width.
+    const int titleHeight = panel.KgetTitleBarHeight();
+    EXPECT_EQ (juce::Rectangle<int> (0, titleHeight + 3, 800, 600 - titleHeight - 3), panel.KgetBusyLabel().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (2, titleHeight, 796, 15), panel.KgetProgressBar().getBounds());
     EXPECT_EQ (1, palette->KgetOnlineMode());
     EXPECT_EQ (1, inspector->KgetOnlineMode());
     KTest::KwriteSnapshot (panel, "project-panel-going-online");
@@ -511,21 +513,27 @@ TEST_F (ProjectPanelOnSampleSite, LeavingOnlineModeGivesTheSidePanelsTheShownDis
     }
 }
 
-// Back in design mode the project's title bar looks as it did in design mode before: its dark
-// background, on which the zoom legend under the slider does not stand out. Before, leaving
-// online mode gave it the lighter colour of the other panels' bars, on which "-   Zoom   +"
-// stayed readable, as if left over from online mode.
-TEST_F (ProjectPanelOnSampleSite, BackInDesignModeTheTitleBarLooksAsBeforeTheProjectWentOnline)
+// Back in design mode the project's title bar takes the shared offline colour of the panels'
+// bars, and the zoom legend under the slider, which online reads "-   Zoom   +" on the online
+// colour, is not drawn on it. Before, the bar went back to its own starting colour, and the
+// legend, drawn in design mode as online, stood out on the offline colour as a leftover of
+// online mode.
+TEST_F (ProjectPanelOnSampleSite, BackInDesignModeTheTitleBarTakesTheOfflineColourWithoutTheZoomLegend)
 {
-    // Under the zoom slider at the bar's right end.
-    const auto legendPoint = [this] { return juce::Point<int> (titleBar().getWidth() - 175 + 50, 20); };
-    const auto legendPixel = [this, &legendPoint] {
-        return titleBar().createComponentSnapshot (titleBar().getLocalBounds()).getPixelAt (legendPoint().x, legendPoint().y);
+    // The points under the zoom slider at the bar's right end, below the slider itself, that
+    // differ from the bar's background.
+    const auto legendInk = [this] {
+        const auto picture = titleBar().createComponentSnapshot (titleBar().getLocalBounds());
+        const auto background = titleBar().KgetBackgroundColour();
+        const juce::Rectangle<int> legend (titleBar().getWidth() - 175, 16, 100, 12);
+        int ink = 0;
+        for (int y = legend.getY(); y < legend.getBottom(); ++y)
+            for (int x = legend.getX(); x < legend.getRight(); ++x)
+                ink += picture.getPixelAt (x, y) != background ? 1 : 0;
+        return ink;
     };
     ASSERT_TRUE (titleBar().KisZoomSliderShown());
-    const auto designBackground = titleBar().KgetBackgroundColour();
-    const auto designLegend = legendPixel();
-    EXPECT_EQ (designBackground, designLegend) << "the legend does not stand out in design mode";
+    EXPECT_EQ (0, legendInk()) << "no legend in design mode";
 
     struct Case
     {
@@ -536,14 +544,16 @@ TEST_F (ProjectPanelOnSampleSite, BackInDesignModeTheTitleBarLooksAsBeforeThePro
     {
         SCOPED_TRACE (c.name);
         project()->KsetModifiedWithChildren (false);
-        ASSERT_TRUE (goOnlineAndBack (c.loaded, [this] {
+        ASSERT_TRUE (goOnlineAndBack (c.loaded, [this, &legendInk] {
             EXPECT_EQ (juce::Colour (KBaseTitleBarPanel::kOnlineTitleColour), titleBar().KgetBackgroundColour());
+            EXPECT_GT (legendInk(), 0) << "the legend online";
         }));
 
-        EXPECT_EQ (designBackground, titleBar().KgetBackgroundColour());
-        EXPECT_EQ (designLegend, legendPixel());
+        EXPECT_EQ (juce::Colour (KBaseTitleBarPanel::kOfflineTitleColour), titleBar().KgetBackgroundColour());
+        EXPECT_EQ (0, legendInk()) << "no legend back in design mode";
         EXPECT_TRUE (titleBar().KisZoomSliderShown());
     }
+    KTest::KwriteSnapshot (titleBar(), "project_title_bar_back_in_design_mode");
 }
 
 // Going online clears the selection of every panel, and the inspector, under the notice that

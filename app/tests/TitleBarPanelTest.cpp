@@ -101,6 +101,22 @@ TEST (PanelGeometry, TilesSplitTheAreaInHalvesThirdsAndQuarters)
     }
 }
 
+TEST (PanelGeometry, ContentCoversTheViewLessTheScrollBarsItNeeds)
+{
+    // A 1000 by 600 scroll window with 12-pixel scroll bars.
+    const struct { const char* what; juce::Point<int> content, expected; } cases[] = {
+        { "smaller both ways: the whole window", { 700, 500 }, { 1000, 600 } },
+        { "exactly the window", { 1000, 600 }, { 1000, 600 } },
+        { "wider: a horizontal bar takes its rows", { 2000, 500 }, { 2000, 588 } },
+        { "taller: a vertical bar takes its columns", { 700, 900 }, { 988, 900 } },
+        { "a little wider: its bar leaves less height than the content", { 1001, 595 }, { 1001, 595 } },
+        { "taller and almost as wide: both bars", { 995, 700 }, { 995, 700 } },
+        { "larger both ways", { 3000, 2000 }, { 3000, 2000 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.expected, KcoverView (c.content, { 1000, 600 }, 12)) << c.what;
+}
+
 TEST (PanelGeometry, TitleBarHeightsFollowTheStyle)
 {
     const int expected[] = { 15, 30, 30, 0, 0 };

@@ -295,8 +295,11 @@ TEST (BlockPanelDocuments, EveryOtherBlockShowsEachOfItsParametersByItsKind)
             const auto& control = *controls[id];
             EXPECT_EQ (parameter->getIntAttribute ("MODTYPE"), control.getChildByName ("DSP_CONTROL")->getIntAttribute ("MOD_TYPE", -1));
 
+            // A run-time value (module type 9) and a value the unit keeps in flash as it runs
+            // (5: the stored state of LSTORE, the stored value of NSTORE) are only shown.
             const auto* userSet = panelUserSetValue (block, id);
-            const bool editable = parameter->getIntAttribute ("MODTYPE") != 9 || userSet != nullptr;
+            const int moduleType = parameter->getIntAttribute ("MODTYPE");
+            const bool editable = (moduleType != 9 && moduleType != 5) || userSet != nullptr;
             EXPECT_EQ (! editable, control.getBoolAttribute ("NON_CONTROLLABLE"));
 
             const auto kind = panelControlKindOf (*parameter);

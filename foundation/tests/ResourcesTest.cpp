@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -169,6 +170,55 @@ TEST (Resources, OnlyTheLedStyleSheetAndScriptBeginWithAByteOrderMark)
     for (int i = 0; i < kNumResources; ++i)
         count += marked (kResourceTable[i].data, kResourceTable[i].size) ? 1 : 0;
     EXPECT_EQ (2, count);
+}
+
+// Every XML document compiled into the program stands in the file envelope: the root KELVAN
+// whose first element is a KELVAN_HEADER naming a document kind the console knows. Only the
+// documents that a unit is sent byte for byte keep a root of their own: the control
+// configurations and the Tapview designs of the fixed-design units. The property panels of the
+// modules and blocks are all control-panel documents.
+TEST (Resources, EveryCompiledInDocumentCarriesTheEnvelope)
+{
+    const std::set<int> knownKinds { 1, 3, 4, 6, 7, 12, 13, 15, 16 };
+    const std::set<juce::String> sentAsTheyStand { "PEMBRA_CONTROL", "TAPVIEW_CONFIG" };
+    constexpr int kControlPanelKind = 3;
+    constexpr int kPropertyPanels = 230; // 216 named by the catalogue, 14 of ours
+
+    int documents = 0, propertyPanels = 0;
+    for (int i = 0; i < kNumResources; ++i)
+    {
+        const auto& entry = kResourceTable[i];
+        constexpr char declaration[] = "<?xml";
+        const auto* bytes = reinterpret_cast<const char*> (entry.data);
+        if (entry.size < (int) std::strlen (declaration) || std::strncmp (bytes, declaration, std::strlen (declaration)) != 0)
+            continue;
+        ++documents;
+        const auto text = juce::String::fromUTF8 (bytes, entry.size);
+        const auto root = juce::parseXML (text);
+        ASSERT_NE (nullptr, root) << "resource " << i << " does not read: " << text.substring (0, 200);
+        if (sentAsTheyStand.count (root->getTagName()) != 0)
+            continue;
+
+        const juce::XmlElement* content = nullptr;
+        for (auto* child : root->getChildIterator())
+            if (content == nullptr && ! child->hasTagName ("KELVAN_HEADER"))
+                content = child;
+        SCOPED_TRACE ("resource " + juce::String (i) + ", " + (content != nullptr ? content->getTagName() : juce::String())
+                      + " " + (content != nullptr ? content->getStringAttribute ("NAME") : juce::String()));
+        EXPECT_TRUE (root->hasTagName ("KELVAN"));
+        const auto* header = root->getFirstChildElement();
+        ASSERT_NE (nullptr, header);
+        EXPECT_TRUE (header->hasTagName ("KELVAN_HEADER"));
+        const int kind = header->getIntAttribute ("XML_TYPE");
+        EXPECT_EQ (1u, knownKinds.count (kind)) << "kind " << kind;
+        if (content != nullptr && content->hasTagName ("EXPANABLE_PANEL"))
+        {
+            ++propertyPanels;
+            EXPECT_EQ (kControlPanelKind, kind);
+        }
+    }
+    EXPECT_GT (documents, kPropertyPanels);
+    EXPECT_EQ (kPropertyPanels, propertyPanels);
 }
 
 TEST (Resources, ImageResourceDecodesThroughTheImageCacheKeyedByAddress)

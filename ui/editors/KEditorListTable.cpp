@@ -3,10 +3,15 @@
 #include "foundation/KLocalizedText.h"
 #include "ui/widgets/KPopupMenuParent.h"
 
+#include <cmath>
+
 namespace
 {
     constexpr int kListTextSortByName = 709;
     constexpr int kListCellTextMargin = 2;
+    // The header draws a heading half its height high in bold, this far in from either side.
+    constexpr float kHeadingFontShare = 0.5f;
+    constexpr int kHeadingInset = 4;
 
     /** Dark text on light cells, and a choice-box font small enough for a year in a 60-pixel
         column. */
@@ -67,7 +72,22 @@ void KEditorListTable::kaddColumn (int columnID, const juce::String& title, int 
     // Clicking a header must not re-sort: the order is the sort buttons' choice.
     constexpr int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
                           | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu;
-    tableBox.getHeader().addColumn (title, columnID, width, minimumWidth, maximumWidth, flags);
+    // A heading cut short names no column ("Pres..." for the preset's number): the column
+    // takes what its heading needs, as the header draws it.
+    const juce::Font headingFont ((float) tableBox.getHeaderHeight() * kHeadingFontShare, juce::Font::bold);
+    const int headingWidth = (int) std::ceil (headingFont.getStringWidthFloat (title)) + 2 * kHeadingInset;
+    const int columnWidth = juce::jmax (width, headingWidth);
+    const int maximum = maximumWidth > 0 ? juce::jmax (maximumWidth, columnWidth) : maximumWidth;
+    auto& header = tableBox.getHeader();
+    header.addColumn (title, columnID, columnWidth, minimumWidth, maximum, flags);
+
+    // The grid, inside its outline, holds every column.
+    const int needed = header.getTotalWidth() + 2 * tableBox.getOutlineThickness();
+    if (needed > tableWidth)
+    {
+        tableWidth = needed;
+        helpLabel.setSize (tableWidth, helpLabel.getHeight());
+    }
 }
 
 KTextEditorTableComponent* KEditorListTable::kshowTextCell (juce::Component* existing, int row, int columnID, const juce::String& text)

@@ -30,7 +30,8 @@ public:
     static constexpr juce::uint32 kActiveSortColour = 0xff808080;
     static constexpr juce::uint32 kInactiveSortColour = 0xffd3d3d3;
 
-    /** The label spans the table's width at helpHeight; the second button sorts the other way. */
+    /** The label spans the table's width at helpHeight; the second button sorts the other way.
+        The width grows where the columns need more to show their headings whole. */
     KEditorListTable (int tableWidth, int helpHeight, const juce::String& helpText, const juce::String& otherSortText);
     ~KEditorListTable() override;
 
@@ -86,6 +87,8 @@ protected:
     /** The text cell of (row, column) showing the text (reused as kreuseOrMakeCell does). */
     KTextEditorTableComponent* kshowTextCell (juce::Component* existing, int row, int columnID, const juce::String& text);
 
+    /** Adds a column at least as wide as its heading needs to read whole (its maximum raised
+        to that too); the table widens when its columns need more than its width. */
     void kaddColumn (int columnID, const juce::String& title, int width, int minimumWidth, int maximumWidth = -1);
 
 private:
@@ -93,7 +96,7 @@ private:
 
     // First, so that it outlives every child that draws with it.
     std::unique_ptr<juce::LookAndFeel> look;
-    const int tableWidth;
+    int tableWidth;
     bool sortByName = true;
     juce::Label helpLabel;
     juce::TextButton sortByNameButton;

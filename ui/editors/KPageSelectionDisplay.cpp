@@ -192,20 +192,26 @@ void KPageSelectionDisplay::resized()
     tree->setBounds (0, kTreeTop, w - kResizeBorder, h - kTreeTop);
     resizableBorder->setBounds (0, 0, w, h);
 
-    int rowTop = 0;
-    int rowHeight = kTreeTop;
     if (compactLayout)
     {
         leftArrow->setBounds (w - kArrowSize, 0, kArrowSize, kArrowSize);
         rightArrow->setBounds (w - kArrowSize, 0, kArrowSize, kArrowSize);
         title->setBounds (-kArrowSize, 0, h - kArrowSize, w);
         resizePanelButton->setBounds (0, 0, w - kArrowSize, kButtonHeight);
-        rowTop = kButtonHeight;
-        rowHeight = kButtonHeight;
+        addButton->setBounds (0, kButtonHeight, third, kButtonHeight);
+        deleteButton->setBounds (third, kButtonHeight, third, kButtonHeight);
+        renameButton->setBounds (2 * third, kButtonHeight, third, kButtonHeight);
     }
-    addButton->setBounds (0, rowTop, third, rowHeight);
-    deleteButton->setBounds (third, rowTop, third, rowHeight);
-    renameButton->setBounds (2 * third, rowTop, third, rowHeight);
+    else
+    {
+        // The CAN bus controller's list: its third button ("Settings") opens the page's own
+        // settings, as "Resize Panel" does above the compact row, and takes that row across;
+        // in a third of the width its text did not read. The other two share the row below.
+        const int half = w / 2;
+        renameButton->setBounds (0, 0, w, kButtonHeight);
+        addButton->setBounds (0, kButtonHeight, half, kButtonHeight);
+        deleteButton->setBounds (half, kButtonHeight, w - half, kButtonHeight);
+    }
     ktellResizeListeners();
 }
 

@@ -56,7 +56,8 @@ public:
     /** New texts for "Add", "Delete" and "Rename". */
     void KsetButtonTexts (const juce::String& addText, const juce::String& deleteText, const juce::String& renameText);
 
-    /** Drops the compact layout for good (no collapse arrow, no "Resize Panel"). */
+    /** Drops the compact layout for good (no collapse arrow, no "Resize Panel"): the third
+        button then takes the top row across and the other two share the row under it. */
     void KleaveCompactLayout();
 
     void KaddListener (KPageSelectionDisplayListener* listener) { pageListeners.Kadd (listener); }

@@ -16,6 +16,7 @@
 #include "ui/canvas/KGUISizableComponent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -717,6 +718,44 @@ void KSelectableDisplay::mouseWheelMove (const juce::MouseEvent& event, const ju
     juce::Component::mouseWheelMove (event, wheel);
 }
 
+void KSelectableDisplay::kfillWithTile (juce::Graphics& g, const juce::Image& tile, juce::Rectangle<int> area)
+{
+    const float scale = std::sqrt (std::abs (getTransform().getDeterminant()));
+    if (scale >= 1.0f)
+    {
+        g.setTiledImageFill (tile, 0, 0, 1.0f);
+        g.fillRect (area);
+        return;
+    }
+
+    // Zoomed out, the tile's one-pixel lines fall between the pixels that the scaled drawing
+    // samples: only every few lines showed, dotted, like the grid of before the zoom left
+    // behind. The tile is drawn on the screen's pixels at the zoomed size instead.
+    const int width = juce::jmax (2, juce::roundToInt ((float) tile.getWidth() * scale));
+    const int height = juce::jmax (2, juce::roundToInt ((float) tile.getHeight() * scale));
+    if (zoomedTileSource != tile || zoomedTile.getWidth() != width || zoomedTile.getHeight() != height)
+    {
+        zoomedTile = KmakeZoomedTile (tile, width, height);
+        zoomedTileSource = tile;
+    }
+    const juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+    g.setTiledImageFill (zoomedTile, 0, 0, 1.0f);
+    g.fillRect ((area.toFloat() * scale).getSmallestIntegerContainer());
+}
+
+juce::Image KSelectableDisplay::KmakeZoomedTile (const juce::Image& tile, int width, int height)
+{
+    // A canvas tile is a ground with a line along its top row and its left column: the same,
+    // smaller, with its own colours and one-pixel lines.
+    juce::Image zoomed (juce::Image::ARGB, width, height, true);
+    const int middleX = tile.getWidth() / 2, middleY = tile.getHeight() / 2;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            zoomed.setPixelAt (x, y, tile.getPixelAt (x == 0 ? 0 : middleX, y == 0 ? 0 : middleY));
+    return zoomed;
+}
+
 void KSelectableDisplay::paint (juce::Graphics& g)
 {
     const auto area = g.getClipBounds();
@@ -724,10 +763,7 @@ void KSelectableDisplay::paint (juce::Graphics& g)
     {
         const auto& tile = darkTileChoice ? gImageTile : gImageTransparentTileBlack;
         if (tile.isValid())
-        {
-            g.setTiledImageFill (tile, 0, 0, 1.0f);
-            g.fillRect (area);
-        }
+            kfillWithTile (g, tile, area);
     }
     else if (customBackground && ! pageFrame)
     {

@@ -86,6 +86,9 @@ public:
     void KsetPageFrame (bool frame) noexcept { pageFrame = frame; }
     bool KhasPageFrame() const noexcept { return pageFrame; }
     void KsetTiledBackground (bool tiled, bool darkTile) noexcept;
+    /** The canvas tile (a ground with a line along its top row and its left column) made
+        smaller, with its own colours and one-pixel lines: what a zoomed-out display draws. */
+    static juce::Image KmakeZoomedTile (const juce::Image& tile, int width, int height);
     void KsetCustomBackground (bool custom, juce::Colour colour) noexcept;
     bool KisTiledBackground() const noexcept { return tiledBackground; }
     bool KisDarkTileChoice() const noexcept { return darkTileChoice; }
@@ -180,6 +183,8 @@ private:
     void knotify (Callback&& callback) { displayListeners.Kcall (std::forward<Callback> (callback)); }
 
     void kshowView (KGUIComponent& view);
+    /** Fills the area with the canvas tile, drawn on the screen's pixels when zoomed out. */
+    void kfillWithTile (juce::Graphics& g, const juce::Image& tile, juce::Rectangle<int> area);
     juce::Point<int> kdragOffset (const juce::MouseEvent& event) const;
     void kselectRegion (int dx, int dy);
 
@@ -197,6 +202,8 @@ private:
     juce::Array<KGUILink*> markedLinks;
     bool tiledBackground = false;
     bool darkTileChoice = false;
+    // The tile at the size the zoom draws it, made again when the zoom or the tile changes.
+    juce::Image zoomedTile, zoomedTileSource;
     bool customBackground = false;
     juce::Colour backgroundColour { 0x00000000 };
     bool rubberBandRule = true;

@@ -4,6 +4,8 @@
 #include "foundation/KSystemSettings.h"
 #include "ui/widgets/KLookAndFeel.h"
 
+#include <cmath>
+
 namespace
 {
     constexpr juce::uint32 kProjectBarDarkGrey = 0xff555555;
@@ -22,6 +24,17 @@ namespace
     // before the mode label gives way too.
     constexpr int kProjectBarGap = 4;
     constexpr int kProjectBarMinimumSelectorWidth = 60;
+    // A bar too narrow for one row stacks its items in rows of the standard height; the
+    // project's name keeps at least this width there (longer names end in an ellipsis).
+    constexpr int kProjectBarRowHeight = 30;
+    constexpr int kProjectBarMinimumNameWidth = 100;
+    constexpr int kProjectBarMargin = 4;
+    constexpr int kProjectBarItemLeft = 10;
+    constexpr int kProjectBarItemTop = 5;
+    constexpr int kProjectBarSliderWidth = 100;
+    constexpr int kProjectBarSliderHeight = 10;
+    constexpr int kProjectBarLegendTop = 13;
+    constexpr int kProjectBarLegendHeight = 15;
 
     // Interface text rows.
     constexpr int kProjectLabelRow = 298;
@@ -65,6 +78,8 @@ KProjectTitleBar::KProjectTitleBar()
     modeButton.addListener (this);
     modeLabel.setComponentID ("modeLabel");
     presetSelector.setComponentID ("presetSelector");
+    // Its height is the one it always has: what surrounds its text can be measured from now on.
+    presetSelector.setSize (kProjectBarSelectorWidth, kProjectBarControlHeight);
 
     // Until the first mode is set the label is there but its text does not show.
     modeLabel.setText (KUtility::KgetLocalizedText (kDesignModeRow), juce::dontSendNotification);
@@ -178,6 +193,8 @@ void KProjectTitleBar::KsetPresetList (const juce::StringArray& presetNames, juc
     }
 
     presetSelector.addListener (this);
+    // A stacked bar gives the selector what its texts need.
+    resized();
     repaint();
 }
 
@@ -200,6 +217,7 @@ void KProjectTitleBar::comboBoxChanged (juce::ComboBox* comboBox)
         return;
 
     currentPreset = chosen;
+    resized();
     repaint();
     KnotifyListeners ([itemID] (KTitleBarListener& l) { l.KtitleComboBoxActionHandler (itemID); });
 }
@@ -224,12 +242,78 @@ const juce::String& KProjectTitleBar::KgetPresetCaption() const
     return KUtility::KgetLocalizedText (currentPreset == kHeaderPreset ? kNoActivePresetRow : kActivePresetRow);
 }
 
+int KProjectTitleBar::klabelNeed() const
+{
+    // As wide as the longer of the two modes' texts, so that going online moves nothing.
+    const auto font = modeLabel.getFont();
+    const float widest = juce::jmax (font.getStringWidthFloat (KUtility::KgetLocalizedText (kDesignModeRow)),
+                                     font.getStringWidthFloat (KUtility::KgetLocalizedText (kOnlineModeRow)));
+    return (int) std::ceil (widest) + modeLabel.getBorderSize().getLeftAndRight();
+}
+
+int KProjectTitleBar::kselectorNeed (bool withChoice) const
+{
+    // The box draws its text in a label inside it; the label's border and the arrow take the
+    // rest, which depends on the box's height alone.
+    const juce::Label* label = nullptr;
+    for (auto* child : presetSelector.getChildren())
+        if (auto* found = dynamic_cast<const juce::Label*> (child))
+            label = found;
+    if (label == nullptr)
+        return kProjectBarSelectorWidth;
+    const int surround = presetSelector.getWidth() - label->getBorderSize().subtractedFrom (label->getBounds()).getWidth();
+    float widest = juce::jmax (label->getFont().getStringWidthFloat (KUtility::KgetLocalizedText (kNoPresetDefinedRow)),
+                               label->getFont().getStringWidthFloat (KUtility::KgetLocalizedText (kSelectPresetRow)));
+    if (withChoice)
+        widest = juce::jmax (widest, label->getFont().getStringWidthFloat (presetSelector.getText()));
+    return juce::jmax (kProjectBarSelectorWidth, (int) std::ceil (widest) + surround);
+}
+
+bool KProjectTitleBar::kfitsOneRow (int w) const
+{
+    // The single row places by shares of the width: it serves while the mode's label, the
+    // selector (past the mute button) and the project's name each get what they need there.
+    const int v = layoutShareOf (w);
+    const bool withModeButton = modeButton.getParentComponent() == this;
+    const int selectorLeft = w - v - 10 - kselectorNeed (false);
+    const int muteRight = (w + kProjectBarModeWidth) / 2 + 5 + kProjectBarMuteSize;
+    const int nameLeft = v + 60;
+    int nameRight = nameLeft + juce::jmax (0, (w - v - 130) / 2 - 50);
+    if (withModeButton)
+        nameRight = juce::jmin (nameRight, (w - kProjectBarModeWidth) / 2 - kProjectBarGap);
+    return v - 20 >= klabelNeed() && selectorLeft >= muteRight + kProjectBarGap
+           && nameRight - nameLeft >= kProjectBarMinimumNameWidth;
+}
+
+int KProjectTitleBar::KgetRowsForWidth (int width) const
+{
+    if (kfitsOneRow (width))
+        return 1;
+    // The mode row holds the label, the mode button and the mute button (its place kept while
+    // it is hidden, so that muting moves nothing); the selector joins it where there is room.
+    const bool withModeButton = modeButton.getParentComponent() == this;
+    const int modeRowRight = kProjectBarItemLeft + klabelNeed() + kProjectBarGap
+                             + (withModeButton ? kProjectBarModeWidth + kProjectBarGap : 0) + kProjectBarMuteSize + kProjectBarGap;
+    return width - kProjectBarItemLeft - modeRowRight >= kselectorNeed (false) ? 2 : 3;
+}
+
+int KProjectTitleBar::KgetHeightForWidth (int width, int) const
+{
+    return KgetRowsForWidth (width) * kProjectBarRowHeight;
+}
+
 void KProjectTitleBar::resized()
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    const int v = layoutShare();
+    rows = KgetRowsForWidth (getWidth());
+    if (rows == 1)
+        klayoutOneRow();
+    else
+        klayoutStacked();
+}
 
+int KProjectTitleBar::klayoutRightButtons()
+{
+    const int w = getWidth();
     if (closeButton != nullptr)
         closeButton->setBounds (w - 17, 2, 15, 15);
 
@@ -244,8 +328,25 @@ void KProjectTitleBar::resized()
         p -= kProjectBarButtonSize;
         tileButton->setBounds (p, 2, kProjectBarButtonSize, kProjectBarButtonSize);
     }
+    int left = p;
     if (isShownChild (tileResumeButton.get()))
+    {
         tileResumeButton->setBounds (p - kProjectBarButtonSize, 2, kProjectBarButtonSize, kProjectBarButtonSize);
+        left = p - kProjectBarButtonSize;
+    }
+    if (! isShownChild (saveButton.get()) && ! isShownChild (tileButton.get()) && ! isShownChild (tileResumeButton.get())
+        && closeButton != nullptr)
+        left = closeButton->getX();
+    return left;
+}
+
+void KProjectTitleBar::klayoutOneRow()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const int v = layoutShare();
+
+    klayoutRightButtons();
 
     const juce::Rectangle<int> muteBounds ((w + kProjectBarModeWidth) / 2 + 5, 5, kProjectBarMuteSize, kProjectBarMuteSize);
     if (muteButton != nullptr)
@@ -253,15 +354,93 @@ void KProjectTitleBar::resized()
     if (unmuteButton != nullptr)
         unmuteButton->setBounds (muteBounds);
 
+    // The selector keeps its place at the right; a language whose texts need more takes the
+    // room from its left.
+    const int selectorWidth = kselectorNeed (false);
     modeButton.setBounds ((w - kProjectBarModeWidth) / 2, (h - kProjectBarControlHeight) / 2, kProjectBarModeWidth, kProjectBarControlHeight);
-    presetSelector.setBounds (w - v - 160, (h - kProjectBarControlHeight) / 2, kProjectBarSelectorWidth, kProjectBarControlHeight);
+    presetSelector.setBounds (w - v - 10 - selectorWidth, (h - kProjectBarControlHeight) / 2, selectorWidth, kProjectBarControlHeight);
     modeLabel.setBounds (10, 5, v - 20, h - 10);
 
     if (auto* slider = KgetZoomSlider(); slider != nullptr && KisZoomSliderShown())
         slider->setBounds (KgetDerivedZoomSliderBounds (w, v));
+    zoomLegendArea = KgetDerivedZoomCaptionBounds (w, v);
+    projectPanelArea = { v, 3, w - 2 * v, h - 7 };
+    controlPanelArea = presetPanelArea = {};
 
     kfitCentreRow();
     klayoutTexts();
+}
+
+void KProjectTitleBar::klayoutStacked()
+{
+    const int w = getWidth();
+
+    // First row: the project's name, as a window's title, before the bar's buttons, with the
+    // zoom slider between them while the name keeps its minimum width.
+    int fieldRight = klayoutRightButtons() - kProjectBarGap;
+    const int nameLeft = kProjectBarItemLeft + kProjectBarCaptionWidth;
+    zoomLegendArea = {};
+    if (auto* slider = KgetZoomSlider(); slider != nullptr && KisZoomSliderShown())
+    {
+        const int sliderLeft = fieldRight - kProjectBarSliderWidth;
+        if (sliderLeft - kProjectBarGap - nameLeft >= kProjectBarMinimumNameWidth)
+        {
+            slider->setBounds (sliderLeft, kProjectBarItemTop, kProjectBarSliderWidth, kProjectBarSliderHeight);
+            zoomLegendArea = { sliderLeft, kProjectBarLegendTop, kProjectBarSliderWidth, kProjectBarLegendHeight };
+            fieldRight = sliderLeft - kProjectBarGap;
+        }
+        else
+        {
+            slider->setBounds (sliderLeft, kProjectBarItemTop, 0, kProjectBarSliderHeight);
+        }
+    }
+    projectPanelArea = { kProjectBarMargin, 3, fieldRight - kProjectBarMargin, kProjectBarRowHeight - 7 };
+    const int captionWidth = kcaptionWidthFor (fieldRight - kProjectBarGap - kProjectBarItemLeft);
+    projectCaptionArea = { kProjectBarItemLeft, kProjectBarTextTop, captionWidth, kProjectBarTextHeight };
+    projectNameArea = { nameLeft, kProjectBarTextTop, juce::jmax (0, fieldRight - kProjectBarGap - nameLeft), kProjectBarTextHeight };
+
+    // Second row: the mode, the button that changes it and the mute button.
+    const int modeTop = kProjectBarRowHeight + kProjectBarItemTop;
+    modeLabel.setBounds (kProjectBarItemLeft, modeTop, klabelNeed(), kProjectBarControlHeight);
+    int x = modeLabel.getRight() + kProjectBarGap;
+    if (modeButton.getParentComponent() == this)
+    {
+        modeButton.setBounds (x, modeTop, kProjectBarModeWidth, kProjectBarControlHeight);
+        x = modeButton.getRight() + kProjectBarGap;
+    }
+    for (auto* mute : { muteButton.get(), unmuteButton.get() })
+        if (mute != nullptr)
+            mute->setBounds (x, modeTop, kProjectBarMuteSize, kProjectBarMuteSize);
+    x += kProjectBarMuteSize + kProjectBarGap;
+
+    // The preset selector at the right end of that row, or of a row of its own; its caption
+    // before it where it reads whole.
+    const bool ownRow = rows > 2;
+    const int presetTop = (ownRow ? 2 * kProjectBarRowHeight : kProjectBarRowHeight) + kProjectBarItemTop;
+    const int presetLeft = ownRow ? kProjectBarItemLeft : x;
+    const int selectorRight = w - kProjectBarItemLeft;
+    const int selectorWidth = juce::jmin (kselectorNeed (true), selectorRight - presetLeft);
+    presetSelector.setBounds (selectorRight - selectorWidth, presetTop, selectorWidth, kProjectBarControlHeight);
+    const int captionRight = presetSelector.getX() - kProjectBarPresetCaptionGap;
+    presetCaptionArea = { presetLeft, presetTop, kpresetCaptionWidthFor (captionRight - presetLeft), kProjectBarControlHeight };
+
+    // The mode row's panel reaches the selector in it, or ends after the last button shown.
+    int controlRight = w - kProjectBarMargin;
+    if (ownRow)
+    {
+        controlRight = modeLabel.getRight();
+        for (const juce::Component* c : { (const juce::Component*) &modeButton, (const juce::Component*) muteButton.get(),
+                                          (const juce::Component*) unmuteButton.get() })
+            if (isShownChild (c))
+                controlRight = juce::jmax (controlRight, c->getRight() + kProjectBarGap);
+    }
+    const int controlLeft = modeLabel.getRight() + kProjectBarGap / 2;
+    controlPanelArea = controlRight > modeLabel.getRight()
+                           ? juce::Rectangle<int> (controlLeft, kProjectBarRowHeight + 3, controlRight - controlLeft, kProjectBarRowHeight - 7)
+                           : juce::Rectangle<int>();
+    presetPanelArea = ownRow ? juce::Rectangle<int> (kProjectBarMargin, 2 * kProjectBarRowHeight + 3, w - 2 * kProjectBarMargin,
+                                                     kProjectBarRowHeight - 7)
+                             : juce::Rectangle<int>();
 }
 
 bool KProjectTitleBar::isShownChild (const juce::Component* c) const
@@ -325,6 +504,16 @@ void KProjectTitleBar::kfitCentreRow()
     sweep (selectorWidth, modeWidth);
 }
 
+int KProjectTitleBar::kcaptionWidthFor (int room) const
+{
+    // A caption that gave way in part would read as another word: it shows whole, or as wide
+    // as it always is, or not at all.
+    const int width = juce::jlimit (0, kProjectBarCaptionWidth, room);
+    const bool shown = width == kProjectBarCaptionWidth
+                       || (float) width >= juce::Font (gFontHeight15).getStringWidthFloat (KUtility::KgetLocalizedText (kProjectLabelRow).trimEnd());
+    return shown ? width : 0;
+}
+
 void KProjectTitleBar::klayoutTexts()
 {
     const int w = getWidth();
@@ -340,12 +529,7 @@ void KProjectTitleBar::klayoutTexts()
         if (isShownChild (c) && c->getX() < fieldRight)
             fieldRight = c->getX() - kProjectBarGap;
 
-    // A caption that gave way in part would read as another word: it shows whole, or as wide
-    // as it always is, or not at all.
-    const int captionWidth = juce::jlimit (0, kProjectBarCaptionWidth, fieldRight - captionLeft);
-    const bool captionShown = captionWidth == kProjectBarCaptionWidth
-                              || (float) captionWidth >= juce::Font (gFontHeight15).getStringWidthFloat (KUtility::KgetLocalizedText (kProjectLabelRow).trimEnd());
-    projectCaptionArea = { captionLeft, kProjectBarTextTop, captionShown ? captionWidth : 0, kProjectBarTextHeight };
+    projectCaptionArea = { captionLeft, kProjectBarTextTop, kcaptionWidthFor (fieldRight - captionLeft), kProjectBarTextHeight };
     projectNameArea = { titleLeft, kProjectBarTextTop, juce::jmax (0, fieldRight - titleLeft), kProjectBarTextHeight };
 
     // The preset caption ends 10 pixels before the selector, after the mode and mute buttons.
@@ -355,19 +539,25 @@ void KProjectTitleBar::klayoutTexts()
         if (isShownChild (c) && c->getRight() > presetLeft)
             presetLeft = c->getRight() + kProjectBarGap;
     const int presetRight = presetSelector.getX() - kProjectBarPresetCaptionGap;
-    presetCaptionArea = { presetLeft, (h - kProjectBarControlHeight) / 2, juce::jmax (0, presetRight - presetLeft), kProjectBarControlHeight };
+    presetCaptionArea = { presetLeft, (h - kProjectBarControlHeight) / 2, kpresetCaptionWidthFor (presetRight - presetLeft),
+                          kProjectBarControlHeight };
+}
+
+int KProjectTitleBar::kpresetCaptionWidthFor (int room) const
+{
+    // Cut, the caption would read as a broken word before the selector, whose own text says
+    // the same: it shows whole or gives way.
+    return (float) room >= juce::Font (gFontHeight15).getStringWidthFloat (KgetPresetCaption()) ? room : 0;
 }
 
 void KProjectTitleBar::paint (juce::Graphics& g)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-    const int v = layoutShare();
-
     g.fillAll (KgetBackgroundColour());
 
     g.setColour (online ? juce::Colour (kOnlinePanelColour) : juce::Colours::white);
-    g.fillRoundedRectangle (juce::Rectangle<int> (v, 3, w - 2 * v, h - 7).toFloat(), kProjectBarCornerSize);
+    for (const auto& panel : { projectPanelArea, controlPanelArea, presetPanelArea })
+        if (! panel.isEmpty())
+            g.fillRoundedRectangle (panel.toFloat(), kProjectBarCornerSize);
 
     g.setFont (juce::Font (gFontHeight15));
     g.setColour (juce::Colour (kProjectBarCaptionGrey));
@@ -381,8 +571,10 @@ void KProjectTitleBar::paint (juce::Graphics& g)
 
     g.drawText (KgetPresetCaption(), presetCaptionArea, juce::Justification::centredRight, true);
 
-    if (KisZoomSliderShown())
-        g.drawText (KUtility::KgetLocalizedText (kZoomCaptionRow), KgetDerivedZoomCaptionBounds (w, v), juce::Justification::centred, true);
+    // The legend under the slider is drawn on the online colour only: in design mode the bar
+    // takes the offline colour, on which it would read as a leftover of online mode.
+    if (KisZoomSliderShown() && online && ! zoomLegendArea.isEmpty())
+        g.drawText (KUtility::KgetLocalizedText (kZoomCaptionRow), zoomLegendArea, juce::Justification::centred, true);
 }
 
 void KProjectTitleBar::buttonClicked (juce::Button* button)

@@ -56,6 +56,20 @@ public:
     juce::Rectangle<int> KgetProjectNameArea() const noexcept { return projectNameArea; }
     juce::Rectangle<int> KgetPresetCaptionArea() const noexcept { return presetCaptionArea; }
 
+    /** The rows the bar takes at that width: one while a single row gives the mode's label,
+        the project's name and the preset selector the room their texts need; otherwise its
+        items stack in rows of the standard height: the project's name with the bar's buttons,
+        then the mode with its button and the mute button, and the preset selector beside
+        them or in a third row. The texts of both modes count, so going online moves nothing. */
+    int KgetRowsForWidth (int width) const;
+
+    /** The standard row height times the rows the width needs. */
+    int KgetHeightForWidth (int width, int styleHeight) const override;
+
+    /** Where the zoom legend stands under the slider (drawn online only); empty where the
+        slider has no place. */
+    juce::Rectangle<int> KgetZoomLegendArea() const noexcept { return zoomLegendArea; }
+
     /** Show and hide handle save (1), tile and tile resume (4, 5), mute and unmute (6, 7);
         both lay the bar out again, whatever the ID. */
     void KshowButton (int buttonID) override;
@@ -73,8 +87,26 @@ private:
     /** The member image button reporting the ID, or null. */
     juce::ImageButton* memberButton (int buttonID) const;
     int memberButtonID (const juce::Button* button) const;
-    int layoutShare() const noexcept { return (int) (getWidth() * 0.18); }
+    /** The share of a width that the single row's layout measures by (v). */
+    static int layoutShareOf (int width) noexcept { return (int) (width * 0.18); }
+    int layoutShare() const noexcept { return layoutShareOf (getWidth()); }
     bool isShownChild (const juce::Component* c) const;
+
+    /** The widths the mode's label and the preset selector need for their texts (the
+        selector's choice too when asked). */
+    int klabelNeed() const;
+    int kselectorNeed (bool withChoice) const;
+    /** The width of the "Project: " caption in that room: whole, or none. */
+    int kcaptionWidthFor (int room) const;
+    /** The width of the preset caption in that room: the room when the caption reads whole
+        there, else none. */
+    int kpresetCaptionWidthFor (int room) const;
+    bool kfitsOneRow (int width) const;
+
+    /** Places close, save and the tile buttons from the right end; answers where they begin. */
+    int klayoutRightButtons();
+    void klayoutOneRow();
+    void klayoutStacked();
 
     /** Moves the mode button, the mute button and the preset selector left, and narrows them
         and the mode label, only as far as needed for none to cover the next. */
@@ -94,7 +126,11 @@ private:
     juce::ComboBox presetSelector;
     bool online = false;
     juce::uint16 currentPreset = kNoCurrentPreset;
-    juce::Rectangle<int> projectCaptionArea, projectNameArea, presetCaptionArea;
+    juce::Rectangle<int> projectCaptionArea, projectNameArea, presetCaptionArea, zoomLegendArea;
+    // The rounded panels behind the texts: one across the single row, or one behind each row
+    // of a stacked bar (the mode's label keeps the bar's background beside its row's panel).
+    juce::Rectangle<int> projectPanelArea, controlPanelArea, presetPanelArea;
+    int rows = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KProjectTitleBar)
 };

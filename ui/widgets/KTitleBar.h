@@ -105,6 +105,14 @@ public:
     void KshowZoomSlider();
     void KhideZoomSlider();
 
+    /** The height the bar needs at that width: the height of its panel's style, but for a
+        bar that stacks its items where one row cannot show them. */
+    virtual int KgetHeightForWidth (int width, int styleHeight) const
+    {
+        juce::ignoreUnused (width);
+        return styleHeight;
+    }
+
     /** Places the buttons and the slider again after the panel changed the set. */
     void KlayoutTitleBar() { resized(); }
 

@@ -278,7 +278,12 @@ TEST_F (PageList, LayoutOfTheCompactAndTheFullButtonRows)
     EXPECT_EQ (juce::StringArray ("resized 2"), listener.calls);
     EXPECT_FALSE (list->KgetLeftArrow().isVisible());
     EXPECT_FALSE (list->KgetResizePanelButton().isVisible());
-    EXPECT_EQ (juce::Rectangle<int> (0, 0, 50, 40), list->KgetAddButton().getBounds());
+    // Without the compact row the third button takes the top row across, where "Resize Panel"
+    // stands in the compact layout, and the other two share the row under it.
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, 150, 20), list->KgetRenameButton().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (0, 20, 75, 20), list->KgetAddButton().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (75, 20, 75, 20), list->KgetDeleteButton().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (0, 40, 147, 260), list->KgetTreeView().getBounds());
 
     list->KsetButtonTexts ("New Panel", "Delete", "Settings");
     EXPECT_EQ ("New Panel", list->KgetAddButton().getButtonText());

@@ -334,10 +334,13 @@ TEST_F (ThirdPartyListEditing, TheEditorFollowsTheListLength)
 {
     addProcessor (KControlViewsTest::kViewDeviceComponentID, "Stage Rack", "Main EQ");
     open();
-    EXPECT_EQ (juce::Rectangle<int> (0, 80, 950, 30), table().KgetTableBox().getBounds());
+    // 950 wide, or wider where the columns need more for their headings.
+    const int width = table().KgetTableWidth();
+    EXPECT_LE (950, width);
+    EXPECT_EQ (juce::Rectangle<int> (0, 80, width, 30), table().KgetTableBox().getBounds());
     EXPECT_EQ (110, table().getHeight());
     EXPECT_EQ (400, editor->getHeight());
-    EXPECT_EQ (950, editor->getWidth());
+    EXPECT_EQ (width, editor->getWidth());
     EXPECT_EQ (KUtility::KgetLocalizedMessageText (269), table().KgetHelpLabel().getText());
 
     std::vector<TpeControl> twenty;

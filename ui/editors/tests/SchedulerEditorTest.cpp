@@ -4,6 +4,7 @@
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleComponent.h"
 #include "project/KProjectScheduleContainer.h"
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -106,10 +107,13 @@ namespace
 TEST_F (SchedulerEditing, AnEmptyScheduleTakesTheMinimumHeight)
 {
     open();
-    EXPECT_EQ (juce::Rectangle<int> (0, 0, 1050, 110), table().getBounds());
-    EXPECT_EQ (juce::Rectangle<int> (0, 80, 1050, 30), table().KgetTableBox().getBounds());
-    EXPECT_EQ (juce::Rectangle<int> (0, 0, 1050, 400), editor->getBounds().withPosition (0, 0));
-    EXPECT_EQ (1050, schedule->KgetContainerWidth());
+    // 1050 wide, or wider where the columns need more for their headings.
+    const int width = table().KgetTableWidth();
+    EXPECT_LE (1050, width);
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, width, 110), table().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (0, 80, width, 30), table().KgetTableBox().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (0, 0, width, 400), editor->getBounds().withPosition (0, 0));
+    EXPECT_EQ (width, schedule->KgetContainerWidth());
     EXPECT_EQ (400, schedule->KgetContainerHeight());
     EXPECT_EQ (KUtility::KgetLocalizedMessageText (276), table().KgetHelpLabel().getText());
     EXPECT_EQ (16, table().KgetTableBox().getHeader().getNumColumns (true));
@@ -382,4 +386,26 @@ TEST_F (SchedulerEditing, SnapshotWithTenEntries)
     EXPECT_EQ (10 * 22 + 110, table().getHeight());
     EXPECT_EQ (400, editor->getHeight()) << "(10 + 5) x 22 = 330 is raised to the minimum";
     EXPECT_TRUE (KTest::KwriteSnapshot (*editor, "scheduler-editor").existsAsFile());
+}
+
+// Every column heading of the table reads whole, unsqueezed, in English and in German (its
+// longest texts), and the table still shows every column: the preset column's heading read
+// "Pres..." and other headings were cut as well.
+TEST_F (SchedulerEditing, EveryColumnHeadingReadsWholeInEnglishAndGerman)
+{
+    addEntry ("Morning", 0, schedLocal (2024, 5, 1, 8, 0));
+    for (int language : { 0, 3 })
+    {
+        SCOPED_TRACE (language);
+        const KTest::KScopedInterfaceLanguage shownIn (language);
+        open();
+        auto& header = table().KgetTableBox().getHeader();
+        EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (header, KTest::KTextFit::unsqueezed));
+        // The columns end inside the table, which the editor shows whole.
+        EXPECT_LE (header.getTotalWidth(), table().KgetTableBox().getWidth());
+        EXPECT_EQ (table().getWidth(), schedule->KgetContainerWidth());
+        KTest::KwriteSnapshot (*editor, juce::String ("scheduler-editor-headings-") + (language == 0 ? "english" : "german"));
+        shown.reset();
+        editor.reset();
+    }
 }

@@ -474,3 +474,39 @@ TEST_F (SelectableDisplay, SnapshotOfSchematicWithARubberBand)
     EXPECT_TRUE (isSelected (modules[1]));
     EXPECT_FALSE (isSelected (modules[2]));
 }
+
+// Zoomed out, the canvas shows every line of its grid where the zoom puts it: the tile's
+// one-pixel lines fell between the pixels that the scaled drawing samples, so only about every
+// fifth line showed, dotted, and the canvas looked as if the grid of before the zoom had stayed
+// behind. Along a row clear of the grid's rows, a line stands in each stretch of the zoomed
+// tile's width.
+TEST_F (SelectableDisplay, ZoomedOutTheCanvasShowsEveryLineOfItsGrid)
+{
+    auto& display = world.open (true);
+    display.KsetTiledBackground (true, true);
+    juce::Component host;
+    host.setSize (640, 400);
+    host.addAndMakeVisible (display);
+
+    struct Case
+    {
+        float scale;
+        int period; // the tile's 32 pixels, zoomed
+    };
+    for (const auto& c : { Case { 1.0f, 32 }, Case { 0.6f, 19 }, Case { 0.3f, 10 } })
+    {
+        SCOPED_TRACE (c.scale);
+        display.setTransform (juce::AffineTransform::scale (c.scale));
+        const auto picture = host.createComponentSnapshot (host.getLocalBounds());
+        // The ground's colour in the middle of the first tile, the row a third of the way down.
+        const int row = c.period / 3;
+        const auto ground = picture.getPixelAt (c.period / 2, row);
+        int lines = 0;
+        const int stretch = 8 * c.period;
+        for (int x = 0; x < stretch; ++x)
+            lines += picture.getPixelAt (x, row).getBrightness() < ground.getBrightness() - 0.05f ? 1 : 0;
+        EXPECT_EQ (8, lines) << "lines in " << stretch << " pixels";
+    }
+    display.setTransform ({});
+    host.removeChildComponent (&display);
+}

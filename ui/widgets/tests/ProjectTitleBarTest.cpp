@@ -1,6 +1,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KSystemSettings.h"
 #include "tests/support/KGTestJuce.h"
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KRepaintProbe.h"
@@ -223,26 +224,45 @@ TEST_F (ProjectTitleBar, LayoutFollowsTheBarsWidth)
 {
     struct Case
     {
-        int width;
-        juce::Rectangle<int> selector, slider, modeButton, label;
+        int width, rows;
+        juce::Rectangle<int> slider, modeButton, label;
+        int selectorRight, selectorTop;
     };
+    // Wide, one row as always: the selector ends at w - v - 10 (v = 18 % of the width) and is
+    // at least 150 wide. Narrower, the items stack: the name with the buttons, then the mode
+    // label and button, with the selector beside them (500) or in a third row (300).
     const Case cases[] = {
-        { 1000, { 660, 5, 150, 20 }, { 825, 5, 100, 10 }, { 440, 5, 120, 20 }, { 10, 5, 160, 20 } },
-        // Narrower, the mode button would cover the selector: it moves left of it, and at 300
-        // the selector narrows for it.
-        { 500, { 250, 5, 150, 20 }, { 410, 5, 15, 10 }, { 126, 5, 120, 20 }, { 10, 5, 70, 20 } },
-        { 300, { 172, 5, 64, 20 }, { 246, 5, 0, 10 }, { 48, 5, 120, 20 }, { 10, 5, 34, 20 } },
+        { 1000, 1, { 825, 5, 100, 10 }, { 440, 5, 120, 20 }, { 10, 5, 160, 20 }, 810, 5 },
+        { 500, 2, {}, {}, {}, 490, 35 },
+        { 300, 3, {}, {}, {}, 290, 65 },
     };
     bar->KshowZoomSlider();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.width);
-        bar->setSize (c.width, 30);
+        EXPECT_EQ (c.rows, bar->KgetRowsForWidth (c.width));
+        EXPECT_EQ (30 * c.rows, bar->KgetHeightForWidth (c.width, 30));
+        bar->setSize (c.width, bar->KgetHeightForWidth (c.width, 30));
         bar->KlayoutTitleBar();
-        EXPECT_EQ (c.selector, projectBarChild (*bar, "presetSelector").getBounds());
-        EXPECT_EQ (c.slider, bar->KgetZoomSlider()->getBounds());
-        EXPECT_EQ (c.modeButton, projectBarChild (*bar, "mode").getBounds());
-        EXPECT_EQ (c.label, projectBarChild (*bar, "modeLabel").getBounds());
+        const auto selector = projectBarChild (*bar, "presetSelector").getBounds();
+        EXPECT_EQ (c.selectorRight, selector.getRight());
+        EXPECT_EQ (c.selectorTop, selector.getY());
+        EXPECT_LE (150, selector.getWidth());
+        const auto mode = projectBarChild (*bar, "mode").getBounds();
+        const auto label = projectBarChild (*bar, "modeLabel").getBounds();
+        if (c.rows == 1)
+        {
+            EXPECT_EQ (c.slider, bar->KgetZoomSlider()->getBounds());
+            EXPECT_EQ (c.modeButton, mode);
+            EXPECT_EQ (c.label, label);
+        }
+        else
+        {
+            // The mode's label, then its button, in the second row.
+            EXPECT_EQ (juce::Point<int> (10, 35), label.getPosition());
+            EXPECT_EQ (juce::Rectangle<int> (label.getRight() + 4, 35, 120, 20), mode);
+            EXPECT_EQ (juce::Point<int> (60, 2), bar->KgetProjectNameArea().getPosition()) << "the name in the first row";
+        }
     }
 }
 
@@ -276,7 +296,7 @@ TEST_F (ProjectTitleBar, NoItemCoversAnotherAndTheProjectFieldGivesWayFirst)
             bar.KsetTitle ("Conference Centre Main Hall");
             bar.KsetPresetList (projectPresetNames ({ { 0, "Morning" }, { 1, "Evening Concert" } }), 1);
             state.set (bar);
-            bar.setSize (width, 30);
+            bar.setSize (width, bar.KgetHeightForWidth (width, 30));
             bar.KlayoutTitleBar();
 
             EXPECT_EQ (juce::StringArray(), projectBarOverlaps (bar));
@@ -290,11 +310,12 @@ TEST_F (ProjectTitleBar, NoItemCoversAnotherAndTheProjectFieldGivesWayFirst)
     bar->KshowButton (KTitleBar::kSaveButton);
     bar->setSize (1100, 30);
     bar->KlayoutTitleBar();
-    EXPECT_EQ (juce::Rectangle<int> (742, 5, 150, 20), projectBarChild (*bar, "presetSelector").getBounds());
     EXPECT_EQ (juce::Rectangle<int> (490, 5, 120, 20), projectBarChild (*bar, "mode").getBounds());
+    EXPECT_EQ (892, projectBarChild (*bar, "presetSelector").getRight());
     EXPECT_EQ (juce::Rectangle<int> (208, 2, 50, 25), bar->KgetProjectCaptionArea());
     EXPECT_EQ (juce::Rectangle<int> (258, 2, 228, 25), bar->KgetProjectNameArea());
-    EXPECT_EQ (juce::Rectangle<int> (610, 5, 122, 20), bar->KgetPresetCaptionArea());
+    EXPECT_EQ (juce::Rectangle<int> (610, 5, projectBarChild (*bar, "presetSelector").getX() - 10 - 610, 20),
+               bar->KgetPresetCaptionArea());
     // A caption wider than its place in some language still keeps its place there.
     KUtility::KsetTextLanguage (6);
     ASSERT_GT (juce::Font (gFontHeight15).getStringWidthFloat (KUtility::KgetLocalizedText (298).trimEnd()), 50.0f);
@@ -302,11 +323,68 @@ TEST_F (ProjectTitleBar, NoItemCoversAnotherAndTheProjectFieldGivesWayFirst)
     EXPECT_EQ (juce::Rectangle<int> (208, 2, 50, 25), bar->KgetProjectCaptionArea());
     KUtility::KsetTextLanguage (0);
 
-    // At the start size the project field has given way; the mode label has not.
-    bar->setSize (300, 30);
+    // At the start size the bar stacks its items: the project's name keeps a row with the
+    // buttons, and the mode's label its whole width.
+    bar->setSize (300, bar->KgetHeightForWidth (300, 30));
     bar->KlayoutTitleBar();
-    EXPECT_TRUE (bar->KgetProjectNameArea().isEmpty());
-    EXPECT_EQ (juce::Rectangle<int> (10, 5, 34, 20), projectBarChild (*bar, "modeLabel").getBounds());
+    EXPECT_LE (100, bar->KgetProjectNameArea().getWidth());
+    EXPECT_EQ (50, bar->KgetProjectCaptionArea().getWidth());
+}
+
+// Every text of the bar reads whole at every width from the console's start size up, in
+// English and in German (its longest texts), in design mode and online, with and without
+// presets: the mode's label, the preset selector, the "Project: " caption and a short project
+// name, and the preset caption wherever it is shown (it gives way whole where it has no room);
+// the mode button as it draws its text. At the start size the bar showed "D..." and "No Pr..."
+// and hid the name. Each language is photographed at the start size.
+TEST_F (ProjectTitleBar, EveryTextReadsWholeAtEveryWidthInEnglishAndGerman)
+{
+    struct Language
+    {
+        int column;
+        const char* name;
+    };
+    struct State
+    {
+        const char* what;
+        bool online;
+        bool presets;
+    };
+    const State states[] = { { "design", false, false }, { "design with presets", false, true }, { "online", true, false } };
+    const int widths[] = { 296, 360, 500, 700, 800, 1000, 1100 };
+
+    for (const auto& language : { Language { 0, "english" }, Language { 3, "german" } })
+    {
+        const KTest::KScopedInterfaceLanguage shown (language.column);
+        for (const auto& state : states)
+        {
+            for (int width : widths)
+            {
+                SCOPED_TRACE (juce::String (language.name) + ", " + state.what + ", " + juce::String (width));
+                KProjectTitleBar bar;
+                bar.KsetTitle ("New Project");
+                bar.KsetOnlineMode (state.online);
+                bar.KshowButton (KTitleBar::kSaveButton);
+                bar.KshowButton (KTitleBar::kMuteButton);
+                bar.KshowZoomSlider();
+                bar.KsetPresetList (state.presets ? projectPresetNames ({ { 0, "Morning" }, { 1, "Evening" } })
+                                                  : projectPresetNames ({}),
+                                    state.presets ? 1 : 200);
+                bar.setSize (width, bar.KgetHeightForWidth (width, 30));
+                bar.KlayoutTitleBar();
+
+                EXPECT_EQ (juce::StringArray(), projectBarOverlaps (bar));
+                // The mode button squeezes its text as it always did; the mode and the preset
+                // have the room for theirs.
+                EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (bar));
+                EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (projectBarChild (bar, "modeLabel"), KTest::KTextFit::unsqueezed));
+                EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (projectBarChild (bar, "presetSelector"), KTest::KTextFit::unsqueezed));
+                EXPECT_EQ (juce::StringArray(), projectBarCutPaintedTexts (bar));
+                if (width == 296 && ! state.presets)
+                    KTest::KwriteSnapshot (bar, juce::String ("project-title-bar-start-size-") + language.name + (state.online ? "-online" : ""));
+            }
+        }
+    }
 }
 
 TEST_F (ProjectTitleBar, OnlineAndDesignModesChangeButtonLabelAndPanel)
@@ -337,9 +415,10 @@ TEST_F (ProjectTitleBar, OnlineAndDesignModesChangeButtonLabelAndPanel)
     }
 }
 
-// The legend "-   Zoom   +" under the slider shows whenever the slider does, in design mode as
-// online. The bar painted it only at its next whole repaint: a project opened in design mode
-// showed the slider without it, and after the first trip online the legend seemed left over.
+// The area under the slider, where the legend "-   Zoom   +" stands online, is painted again
+// whenever the slider comes or goes, in design mode as online. The bar painted it only at its
+// next whole repaint: online the slider showed without its legend, or a legend stayed behind
+// after its slider had gone.
 TEST_F (ProjectTitleBar, TheZoomLegendComesAndGoesWithTheSliderInEitherMode)
 {
     const KTest::KOnDesktop shown (*bar);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/KLocalizedText.h"
+#include "ui/widgets/KLookAndFeel.h"
 #include "ui/widgets/KProjectTitleBar.h"
 
 #include <utility>
@@ -37,4 +39,24 @@ inline juce::StringArray projectBarOverlaps (const KProjectTitleBar& bar)
                 found.add (items[i].first + " over " + items[j].first);
     }
     return found;
+}
+
+/** The texts the bar paints itself that a person cannot read whole, unsqueezed: "Project: "
+    and the project's name hidden or cut, and a preset caption cut where it is shown (it may
+    give way altogether to the selector). Empty when every one reads whole. */
+inline juce::StringArray projectBarCutPaintedTexts (const KProjectTitleBar& bar)
+{
+    juce::StringArray cut;
+    const juce::Font font (gFontHeight15);
+    const auto check = [&cut, &font] (const char* what, const juce::String& text, juce::Rectangle<int> area, bool mayHide)
+    {
+        if (text.isEmpty() || (mayHide && area.isEmpty()))
+            return;
+        if ((float) area.getWidth() < font.getStringWidthFloat (text))
+            cut.add (juce::String (what) + " '" + text + "' in " + juce::String (area.getWidth()));
+    };
+    check ("caption", KUtility::KgetLocalizedText (298).trimEnd(), bar.KgetProjectCaptionArea(), false);
+    check ("name", bar.KgetTitle(), bar.KgetProjectNameArea(), false);
+    check ("preset caption", bar.KgetPresetCaption(), bar.KgetPresetCaptionArea(), true);
+    return cut;
 }
