@@ -77,7 +77,7 @@ namespace
             { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, KUtility::kNumInterfaceTexts,
               { { 107, 108 }, { 110 }, { 125 }, { 157, 158 }, { 169 }, { 303 }, { 843 }, { 994, 1000 } },
               { 0, 176, 265, 266, 267, 268, 569 } },
-            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 515 rows it
+            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 521 rows it
             // appended.
             { "message", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, KUtility::kNumMessageTexts,
               { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 504 } },
@@ -214,6 +214,12 @@ TEST_F (LocalizedTextTables, DialogMessagesInEnglish)
         { 514, "An object of the project is missing or cannot be read: " },
         { 515, "This processor is the project's master web interface: the project web interface is loaded to this "
                "device, which takes over this function for the project. There is nothing more to set here." },
+        { 516, "The file cannot be read: it is no regular file, but a folder, a pipe or a device." },
+        { 517, "The file cannot be read: you have no permission to read it." },
+        { 518, "The file cannot be read: it is too large." },
+        { 519, "The file cannot be read." },
+        { 520, "The file holds a zero byte at line " },
+        { 521, "The file cannot be written: it is no regular file, but a folder, a pipe or a device." },
     });
 }
 
