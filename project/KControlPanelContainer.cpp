@@ -466,9 +466,10 @@ bool KControlPanelContainer::KreadImageFile (const juce::File& file, const juce:
     // Only the bytes of a picture are kept: the name of any other file (a key, a password
     // file) must not carry its content into the next save. A pipe or a device is refused
     // without waiting on it; a file that grew past the limit since it was measured counts as
-    // unreadable rather than being taken in part.
+    // unreadable rather than being taken in part. Where nothing is, nothing is read: the
+    // places a name is looked for in are tried in turn, and a miss is not worth a log line.
     juce::MemoryBlock data;
-    if (! KUtility::KreadOutsideImageFileBytes (file, data, kMaximumImageFileSize))
+    if (! file.exists() || ! KUtility::KreadOutsideImageFileBytes (file, data, kMaximumImageFileSize))
     {
         errorText = KUtility::KgetLocalizedMessageText (panelMessageImageNotOpened) + path;
         return false;

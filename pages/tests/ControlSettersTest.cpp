@@ -236,4 +236,7 @@ TEST_F (ControlSettersTest, ButtonImagesAreSearchedInTheAppDataFolderThenByAbsol
             EXPECT_TRUE ((onImage ? button.KgetOffImage() : button.KgetOnImage()).data.isEmpty()) << "the other image is not touched";
         }
     }
+
+    // A place where nothing is was only looked at; the file that is no picture is logged.
+    EXPECT_EQ (2, log.KcountLines ("Picture not read")) << log.KgetText();
 }
