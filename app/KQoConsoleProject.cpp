@@ -1,10 +1,24 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleParts.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KRegularFile.h"
 
 // The project life-cycle: open, check, load, new, save, save as and close, and the project panels' requests.
 
 using namespace KQoConsoleParts;
+
+namespace
+{
+    // The box of a failed save says why when the file chosen is no file to replace (a folder,
+    // a named pipe, a device); any other failure is in the log.
+    void showSaveFailed (const juce::File& file)
+    {
+        auto message = KUtility::KgetLocalizedMessageText (kMessageSaveFailed);
+        if (! KUtility::KisRegularFileOrAbsent (file))
+            message << "\n\n" << KUtility::KgetLocalizedMessageText (KUtility::kMessageFileNotWritable);
+        KUtility::KshowWarningOkCancelBox (message);
+    }
+}
 
 bool KQoConsole::kcheckProjectFile (const juce::File& file)
 {
@@ -119,7 +133,7 @@ bool KQoConsole::ksaveProject()
 
     if (! project->KsaveProjectXML (juce::File (path)))
     {
-        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageSaveFailed));
+        showSaveFailed (juce::File (path));
         return false;
     }
 
@@ -151,7 +165,7 @@ bool KQoConsole::ksaveProjectAs()
     {
         project->KsetName (formerName);
         project->KsetProjectID (formerID);
-        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageSaveFailed));
+        showSaveFailed (file);
         return false;
     }
 

@@ -1,5 +1,6 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleParts.h"
+#include "foundation/KRegularFile.h"
 
 // USB firmware recovery and diagnostic.
 
@@ -53,8 +54,8 @@ namespace
     {
         if (file == juce::File() || ! file.existsAsFile() || file.getSize() <= 0)
             return false;
-        juce::FileInputStream stream (file);
-        return stream.openedOk();
+        // A pipe or a device is no file to load, and is not waited on.
+        return KRegularFileInputStream (file).KopenedOk();
     }
 }
 
@@ -71,7 +72,8 @@ bool KQoConsole::kreadFirmwareModels (const juce::File& image)
         return false;
 
     juce::MemoryBlock data;
-    if (! image.loadFileAsData (data) || data.getSize() == 0 || data.getSize() > KUtility::kMaxFirmwareImageSize)
+    KFileRefusal refusal = KFileRefusal::none;
+    if (! KUtility::KreadRegularFile (image, data, (juce::int64) KUtility::kMaxFirmwareImageSize, refusal) || data.getSize() == 0)
         return false;
 
     juce::uint32 recordCount = 0, recordLength = 0, firstCode = 0, secondCode = 0;

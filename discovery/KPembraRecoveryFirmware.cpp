@@ -3,6 +3,7 @@
 #include "foundation/KAppFolders.h"
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
+#include "foundation/KRegularFile.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KZipArchives.h"
 
@@ -70,8 +71,9 @@ bool KPembraRecoveryFirmware::KloadRecoveryFile (int kind, const juce::File& fil
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
 
-    const auto in = file.createInputStream();
-    if (in == nullptr)
+    // A pipe or a device the user picked is refused without waiting on it.
+    const auto in = std::make_unique<KRegularFileInputStream> (file);
+    if (! in->KopenedOk())
         return false;
 
     const auto fileLength = in->getTotalLength();

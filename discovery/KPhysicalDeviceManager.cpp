@@ -12,6 +12,7 @@
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KOutsideXml.h"
 #include "foundation/KRefusedFiles.h"
+#include "foundation/KRegularFile.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KXmlEnvelope.h"
@@ -770,8 +771,10 @@ void KPhysicalDeviceManager::kupdateDeviceListXML()
     const juce::ScopedLock sl (deviceLock);
     const auto content = KgetDeviceListXML();
 
+    // Read without waiting: a pipe in the file's place must not hold the device lock.
     juce::MemoryBlock existing;
-    if (target.existsAsFile() && target.loadFileAsData (existing) && existing == content)
+    KFileRefusal refusal = KFileRefusal::none;
+    if (KUtility::KreadRegularFile (target, existing, (juce::int64) content.getSize(), refusal) && existing == content)
         return;
 
     const auto records = kgetDeviceRecords();

@@ -1,6 +1,7 @@
 #include "foundation/KFIRCoefficientFile.h"
 
 #include "foundation/KLocalizedText.h"
+#include "foundation/KRegularFile.h"
 
 #include <cstring>
 #include <vector>
@@ -76,8 +77,9 @@ namespace KUtility
 
         juce::MemoryBlock content;
         {
-            juce::FileInputStream stream (file);
-            if (! stream.openedOk() || stream.getTotalLength() <= 0)
+            // A pipe or a device the user picked is refused without waiting on it.
+            KRegularFileInputStream stream (file);
+            if (! stream.KopenedOk() || stream.getTotalLength() <= 0)
             {
                 message = KgetLocalizedMessageText (kMessageNoCoefficientData);
                 return false;

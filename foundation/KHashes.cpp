@@ -1,5 +1,7 @@
 #include "foundation/KHashes.h"
 
+#include "foundation/KRegularFile.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <limits>
@@ -97,8 +99,9 @@ juce::String KUtility::KgetFileMD5Text (const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return {};
 
-    const auto stream = file.createInputStream();
-    if (stream == nullptr)
+    // A pipe or a device in the file's place is not waited on.
+    const auto stream = std::make_unique<KRegularFileInputStream> (file);
+    if (! stream->KopenedOk())
         return {};
 
     const auto length = stream->getTotalLength();
@@ -118,7 +121,11 @@ bool KUtility::KverifyFileHash (const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
 
-    const auto text = file.loadFileAsString();
+    KRegularFileInputStream stream (file);
+    if (! stream.KopenedOk())
+        return false;
+
+    const auto text = stream.readEntireStreamAsString();
     const auto marker = text.indexOf (kFileHashMarker);
     if (marker < 0)
         return false;
@@ -150,8 +157,8 @@ bool KUtility::KreadFileToBuffer (const juce::String& path, std::unique_ptr<juce
     if (! file.existsAsFile())
         return false;
 
-    const auto stream = file.createInputStream();
-    if (stream == nullptr)
+    const auto stream = std::make_unique<KRegularFileInputStream> (file);
+    if (! stream->KopenedOk())
         return false;
 
     const auto total = stream->getTotalLength();

@@ -43,17 +43,20 @@ namespace KUtility
     juce::uint32 KcalculateCRC32 (const void* data, int length);
 
     /** The MD5 text of the file's bytes; empty for an empty path, a folder, a missing, empty
-        or unreadable file, and for a file of 2 GiB or more. */
+        or unreadable file, a pipe or a device (not waited on), and for a file of 2 GiB or
+        more. */
     juce::String KgetFileMD5Text (const juce::File& file);
 
     /** True when the file holds "FILE_HASH" and the 32 characters that start 11 characters
         after the marker (past =") are the MD5 text of the whole file text in which those
-        32 characters are replaced by kFileHashFiller. False for a missing file, no marker,
-        a digest cut short by the end of the text or any mismatch (upper case included). */
+        32 characters are replaced by kFileHashFiller. False for a missing file, one that is
+        no regular file (a pipe is not waited on), no marker, a digest cut short by the end
+        of the text or any mismatch (upper case included). */
     bool KverifyFileHash (const juce::File& file);
 
     /** Reads the whole file into a new buffer owned by the caller. On success buffer holds
         exactly length bytes; on failure buffer is null and length 0: an empty path, a folder,
-        a missing, empty or unreadable file, a file of 2 GiB or more, or a short read. */
+        a pipe or a device (not waited on), a missing, empty or unreadable file, a file of
+        2 GiB or more, or a short read. */
     bool KreadFileToBuffer (const juce::String& path, std::unique_ptr<juce::uint8[]>& buffer, juce::uint32& length);
 }

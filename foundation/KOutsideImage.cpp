@@ -39,6 +39,18 @@ namespace
         return {};
     }
 
+    // The whole of a regular file of at most maxBytes bytes; false with the log line. Only a
+    // regular file is read: a pipe or a device could block the read or never end.
+    bool outsideImageReadFile (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes)
+    {
+        if (KUtility::KreadOutsideFileBytes (file, bytes, maxBytes))
+            return true;
+
+        KUtility::KwriteLogText (K_LOG_ERROR, "KUtility::KdecodeOutsideImage: Picture not read (no readable file of at most "
+                                                  + juce::String (maxBytes) + " bytes) from " + file.getFullPathName() + ". Skipping");
+        return false;
+    }
+
     juce::Image outsideImageLogged (const void* data, size_t size, const juce::String& where)
     {
         juce::String why;
@@ -64,18 +76,23 @@ namespace KUtility
 
     juce::Image KdecodeOutsideImageFile (const juce::File& file)
     {
-        const auto where = " from " + file.getFullPathName();
-
-        // Only a regular file is read: a pipe or a device could block the read or never end.
         juce::MemoryBlock bytes;
-        if (! KreadOutsideFileBytes (file, bytes, kMaxOutsideImageFileBytes))
-        {
-            KwriteLogText (K_LOG_ERROR, "KUtility::KdecodeOutsideImage: Picture not read (no readable file of at most "
-                                            + juce::String (kMaxOutsideImageFileBytes) + " bytes)" + where + ". Skipping");
+        if (! outsideImageReadFile (file, bytes, kMaxOutsideImageFileBytes))
             return {};
-        }
 
-        return outsideImageLogged (bytes.getData(), bytes.getSize(), where);
+        return outsideImageLogged (bytes.getData(), bytes.getSize(), " from " + file.getFullPathName());
+    }
+
+    bool KreadOutsideImageFileBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes)
+    {
+        bytes.reset();
+        juce::MemoryBlock read;
+        if (! outsideImageReadFile (file, read, juce::jmin (maxBytes, kMaxOutsideImageFileBytes))
+            || ! outsideImageLogged (read.getData(), read.getSize(), " from " + file.getFullPathName()).isValid())
+            return false;
+
+        bytes.swapWith (read);
+        return true;
     }
 
     juce::Image KdecodeResourceImage (const char* resourceName)

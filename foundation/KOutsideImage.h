@@ -35,6 +35,16 @@ namespace KUtility
         no picture. */
     juce::Image KdecodeOutsideImageFile (const juce::File& file);
 
+    /** The bytes of a picture file that a project or a preset is to keep: the whole of a
+        regular file (or a link to one) of at most maxBytes bytes (and at most
+        kMaxOutsideImageFileBytes), kept only when they decode as a picture this reader takes,
+        so that a name of some other file never carries that file's content into what is
+        saved. False, bytes empty, with the log line naming the file, for a missing,
+        unreadable or larger file, a pipe or a device (never waited on), or one that holds no
+        picture. */
+    bool KreadOutsideImageFileBytes (const juce::File& file, juce::MemoryBlock& bytes,
+                                     juce::int64 maxBytes = kMaxOutsideImageFileBytes);
+
     /** The picture of the resource compiled into the program under that name
         (KUtility::KgetNamedResource); invalid for a name no resource has, without a log line,
         and with one for a resource that holds no picture. */

@@ -2,26 +2,13 @@
 
 #include "foundation/KLocalizedText.h"
 #include "foundation/KOutsideXmlTree.h"
+#include "foundation/KRegularFile.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace
 {
-    // Closes the descriptor on every way out.
-    struct OutsideFileDescriptor
-    {
-        explicit OutsideFileDescriptor (int fdToOwn) noexcept : fd (fdToOwn) {}
-        ~OutsideFileDescriptor() { if (fd >= 0) ::close (fd); }
-        const int fd;
-        JUCE_DECLARE_NON_COPYABLE (OutsideFileDescriptor)
-    };
-
     void outsideAppendUTF8 (std::string& out, juce::uint32 c)
     {
         char encoded[4] = {};
@@ -141,6 +128,53 @@ namespace
 
         return juce::String (juce::CharPointer_UTF8 (decoded.data()), juce::CharPointer_UTF8 (decoded.data() + decoded.size()));
     }
+
+    juce::String outsideFileRefusalText (KFileRefusal refusal)
+    {
+        switch (refusal)
+        {
+            case KFileRefusal::missing:        return "missing";
+            case KFileRefusal::notRegularFile: return "not a regular file";
+            case KFileRefusal::notPermitted:   return "permission denied";
+            case KFileRefusal::tooLarge:       return "too large";
+            case KFileRefusal::readFailed:
+            case KFileRefusal::none:           break;
+        }
+        return "read failed";
+    }
+
+    // A zero byte of a file that is not UTF-16: refusal becomes zeroByte at its line and
+    // column (in characters, as the parser counts them). Nothing changes without one.
+    void outsideFindZeroByte (const juce::uint8* bytes, size_t size, KOutsideXmlRefusal& refusal)
+    {
+        if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+            return;
+
+        const auto* zero = static_cast<const juce::uint8*> (std::memchr (bytes, 0, size));
+        if (zero == nullptr)
+            return;
+
+        // A UTF-8 byte-order mark is no character of the first line.
+        const auto* start = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? bytes + 3 : bytes;
+        int line = 1, column = 1;
+        for (const auto* p = start; p < zero; ++p)
+        {
+            if (*p == '\n')
+            {
+                ++line;
+                column = 1;
+            }
+            else if ((*p & 0xc0) != 0x80) // a continuation byte is part of the character before
+            {
+                ++column;
+            }
+        }
+
+        refusal.kind = KOutsideXmlRefusal::Kind::zeroByte;
+        refusal.line = line;
+        refusal.column = column;
+        refusal.logText = "zero byte at line " + juce::String (line) + ", column " + juce::String (column);
+    }
 }
 
 namespace KUtility
@@ -161,51 +195,8 @@ namespace KUtility
 
     bool KreadOutsideFileBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes)
     {
-        bytes.reset();
-        if (file.getFullPathName().isEmpty() || maxBytes < 0)
-            return false;
-
-        // Non-blocking, so that opening a named pipe returns at once; it is refused below.
-        const OutsideFileDescriptor descriptor (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        struct stat status {};
-        if (descriptor.fd < 0 || ::fstat (descriptor.fd, &status) != 0 || ! S_ISREG (status.st_mode)
-            || (juce::int64) status.st_size > maxBytes)
-            return false;
-
-        // One byte more than the limit is asked for, so a file that grew meanwhile is noticed.
-        juce::MemoryBlock read;
-        const auto capacity = (size_t) juce::jmin (maxBytes + 1, (juce::int64) status.st_size + 1);
-        read.setSize (juce::jmax ((size_t) 1, capacity), true);
-        size_t used = 0;
-        for (;;)
-        {
-            if (used == read.getSize())
-            {
-                if ((juce::int64) used > maxBytes)
-                    return false;
-                read.setSize ((size_t) juce::jmin (maxBytes + 1, (juce::int64) used * 2), true);
-            }
-
-            const auto got = ::read (descriptor.fd, static_cast<char*> (read.getData()) + used, read.getSize() - used);
-            if (got < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-
-            if (got == 0)
-                break;
-
-            used += (size_t) got;
-        }
-
-        if ((juce::int64) used > maxBytes)
-            return false;
-
-        read.setSize (used);
-        bytes.swapWith (read);
-        return true;
+        KFileRefusal refusal = KFileRefusal::none;
+        return KreadRegularFile (file, bytes, maxBytes, refusal);
     }
 
     juce::String KdecodeOutsideText (const void* data, size_t size)
@@ -266,11 +257,13 @@ namespace KUtility
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, KOutsideXmlRefusal& refusal, juce::int64 maxBytes)
     {
         juce::MemoryBlock bytes;
-        if (! KreadOutsideFileBytes (file, bytes, maxBytes))
+        KFileRefusal fileRefusal = KFileRefusal::none;
+        if (! KreadRegularFile (file, bytes, maxBytes, fileRefusal))
         {
             refusal = {};
             refusal.kind = KOutsideXmlRefusal::Kind::notReadable;
-            refusal.logText = "file not readable";
+            refusal.logText = "file not readable (" + outsideFileRefusalText (fileRefusal) + ")";
+            refusal.file = fileRefusal;
             return nullptr;
         }
 
@@ -287,7 +280,12 @@ namespace KUtility
         const auto size = text.getNumBytesAsUTF8();
         if (size == bytes.getSize() && (size == 0 || std::memcmp (text.toRawUTF8(), data, size) == 0))
             return nullptr;
-        return KbuildOutsideXMLTree (text.toRawUTF8(), size, refusal);
+        root = KbuildOutsideXMLTree (text.toRawUTF8(), size, refusal);
+
+        // The decoder ends the text at a zero byte: a document cut short there was cut by it.
+        if (root == nullptr && refusal.kind == KOutsideXmlRefusal::Kind::cutShort)
+            outsideFindZeroByte (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize(), refusal);
+        return root;
     }
 
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, juce::String* parseError, juce::int64 maxBytes)
@@ -308,10 +306,14 @@ namespace KUtility
             case KOutsideXmlRefusal::Kind::notWellFormed:
                 return KgetLocalizedMessageText (kMessageDocumentFaultAtLine) + juce::String (refusal.line)
                        + KgetLocalizedMessageText (kMessageDocumentFaultColumn) + juce::String (refusal.column);
+            case KOutsideXmlRefusal::Kind::zeroByte:
+                return KgetLocalizedMessageText (kMessageDocumentZeroByteAtLine) + juce::String (refusal.line)
+                       + KgetLocalizedMessageText (kMessageDocumentFaultColumn) + juce::String (refusal.column);
             case KOutsideXmlRefusal::Kind::nestedTooDeep:
                 return KgetLocalizedMessageText (kMessageDocumentNestedTooDeep);
-            case KOutsideXmlRefusal::Kind::none:
             case KOutsideXmlRefusal::Kind::notReadable:
+                return KdescribeFileRefusal (refusal.file);
+            case KOutsideXmlRefusal::Kind::none:
                 break;
         }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/KRegularFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -24,13 +26,15 @@ struct KOutsideXmlRefusal
         notReadable,    ///< no regular file within the size limit, or not readable
         cutShort,       ///< the text ends before its document does
         notWellFormed,  ///< a fault at line and column
-        nestedTooDeep   ///< elements nested deeper than kMaxOutsideXMLDepth
+        nestedTooDeep,  ///< elements nested deeper than kMaxOutsideXMLDepth
+        zeroByte        ///< a zero byte, which no document holds, at line and column
     };
 
     Kind kind = Kind::none;
-    int line = 0;          ///< of a fault of notWellFormed, from 1
+    int line = 0;          ///< of a fault of notWellFormed or zeroByte, from 1
     int column = 0;        ///< in characters, from 1
     juce::String logText;  ///< the reason in English; empty for none
+    KFileRefusal file = KFileRefusal::none; ///< why the file of notReadable was not read
 };
 
 namespace KUtility
@@ -71,6 +75,7 @@ namespace KUtility
     inline constexpr int kMessageDocumentFaultAtLine = 511;
     inline constexpr int kMessageDocumentFaultColumn = 512;
     inline constexpr int kMessageDocumentNestedTooDeep = 513;
+    inline constexpr int kMessageDocumentZeroByteAtLine = 521;
 
     /** Parses document text from outside. The text must be a well-formed XML 1.0 document (one
         root, every element closed, nothing but comments, processing instructions and white
@@ -91,8 +96,10 @@ namespace KUtility
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLText (const juce::String& text, juce::String* parseError = nullptr);
 
     /** KreadOutsideFileBytes, then the bytes as KdecodeOutsideText reads them, parsed as
-        KparseOutsideXMLText parses text. Null when the file cannot be read or does not
-        parse; refusal gets why. */
+        KparseOutsideXMLText parses text. Null when the file cannot be read (refusal
+        notReadable, with why in its file field) or does not parse; refusal gets why. A zero
+        byte ends the text as the decoder reads it: when the document is then cut short, the
+        refusal is zeroByte at that byte's line and column. */
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, KOutsideXmlRefusal& refusal,
                                                             juce::int64 maxBytes = kMaxOutsideXMLBytes);
 
@@ -101,7 +108,7 @@ namespace KUtility
                                                             juce::int64 maxBytes = kMaxOutsideXMLBytes);
 
     /** The reason for the user, in the current message language: that the file is cut short,
-        where it is not well formed, or that it is nested too deeply. Empty for a refusal of
-        none or notReadable, which have no text of their own. */
+        where it is not well formed or holds a zero byte, that it is nested too deeply, or why
+        it could not be read (KdescribeFileRefusal). Empty for a refusal of none. */
     juce::String KdescribeOutsideXmlRefusal (const KOutsideXmlRefusal& refusal);
 }

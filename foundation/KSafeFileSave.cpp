@@ -1,6 +1,7 @@
 #include "foundation/KSafeFileSave.h"
 
 #include "foundation/KLogger.h"
+#include "foundation/KRegularFile.h"
 #include "foundation/KXmlEnvelope.h"
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,25 +197,13 @@ namespace
     // Writes what a save puts into its freshly made temporary file; K_SAVE_OK or the failed step.
     using TemporaryFileWriter = std::function<KSaveResult (juce::OutputStream&)>;
 
-    // The one road of every save through a temporary file beside the target. The step runs
-    // once the temporary file is whole, just before it replaces the target. The new file takes
-    // the mode of modeSource, by default the file it replaces.
-    KSaveResult replaceThroughTemporaryFile (const juce::File& target, const juce::String& kindFileName,
-                                             const TemporaryFileWriter& write, const std::function<void()>& beforeReplace = {},
-                                             const juce::File* modeSource = nullptr)
+    // Makes a temporary file in the folder and has it filled, flushed to the disk and given
+    // the mode of modeSource (the default mode when that is no file). K_SAVE_OK with the file
+    // in made, or the failed step with nothing left behind.
+    KSaveResult fillTemporaryFile (const juce::File& folder, const juce::String& kindFileName, const TemporaryFileWriter& write,
+                                   const juce::File& modeSource, juce::File& made)
     {
-        // A null target would put the temporary file at the root of the file system.
-        if (target.getFullPathName().isEmpty() || kindFileName.isEmpty())
-            return K_SAVE_TEMPORARY_FILE_FAILED;
-
-        const auto destination = resolveSaveTarget (target);
-        if (destination == juce::File())
-            return K_SAVE_TEMPORARY_FILE_FAILED;
-
-        const auto folder = destination.getParentDirectory();
-        std::lock_guard<std::mutex> lock (saveLockFor (destination));
-        removeStaleTemporaryFiles (folder, kindFileName);
-
+        made = juce::File();
         const auto temporary = makeTemporaryFile (folder, kindFileName);
         if (temporary.file == juce::File())
             return K_SAVE_TEMPORARY_FILE_FAILED;
@@ -232,34 +222,144 @@ namespace
             }
         }
 
-        if (result == K_SAVE_OK)
+        if (result != K_SAVE_OK)
         {
-            giveModeOf (modeSource != nullptr ? *modeSource : destination, temporary);
-            if (beforeReplace != nullptr)
-                beforeReplace();
+            temporary.file.deleteFile();
+            return result;
         }
 
-        // rename(2) replaces the target in one step: at every moment the target holds either
-        // its old or its new content. (juce::File::moveFileTo deletes the target first.)
-        if (result == K_SAVE_OK
-            && std::rename (temporary.file.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
-            result = K_SAVE_MOVE_FAILED;
-
-        if (result != K_SAVE_OK)
-            temporary.file.deleteFile();
-
-        return result;
+        giveModeOf (modeSource, temporary);
+        made = temporary.file;
+        return K_SAVE_OK;
     }
 
-    // The whole source, as the content of a temporary file.
+    // rename(2) replaces the target in one step: at every moment the target holds either its
+    // old or its new content. (juce::File::moveFileTo deletes the target first.)
+    bool replaceAtOnce (const juce::File& source, const juce::File& target)
+    {
+        return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    // The whole source, as the content of a temporary file. Only a regular file is read: a
+    // named pipe in its place would hold the save for ever.
     KSaveResult copyFrom (const juce::File& source, juce::OutputStream& stream)
     {
-        juce::FileInputStream in (source);
-        if (in.failedToOpen())
+        KRegularFileInputStream in (source);
+        if (! in.KopenedOk())
             return K_SAVE_CONTENT_FAILED;
 
         const auto size = in.getTotalLength();
         return stream.writeFromInputStream (in, -1) == size && in.isExhausted() ? K_SAVE_OK : K_SAVE_CONTENT_FAILED;
+    }
+
+    juce::File backupFile (const juce::File& projectFile, int number)
+    {
+        return juce::File (projectFile.getFullPathName() + KXmlNames::kBackupInfix + juce::String (number));
+    }
+
+    /** The numbered copies of one project file. A new copy is made whole beside them first;
+        only when told do the older copies move one number up (the former third copy is lost)
+        and the new one take the first place, each in one rename. Until then, and when it is
+        never told, every copy stays as it was and the new one is removed; a copy that could
+        not be made leaves them all as they were. */
+    class ProjectBackups
+    {
+    public:
+        /** Copies the project file, with its mode, when there is one; a copy that cannot be
+            made whole is no copy. */
+        explicit ProjectBackups (const juce::File& projectFileToKeep)
+            : projectFile (projectFileToKeep), projectExists (projectFile.existsAsFile())
+        {
+            if (! projectExists)
+                return;
+
+            const auto newest = backupFile (projectFile, 1);
+            removeStaleTemporaryFiles (newest.getParentDirectory(), newest.getFileName());
+            fillTemporaryFile (newest.getParentDirectory(), newest.getFileName(),
+                               [this] (juce::OutputStream& stream) { return copyFrom (projectFile, stream); }, projectFile, copy);
+        }
+
+        ~ProjectBackups()
+        {
+            if (copy != juce::File())
+                copy.deleteFile();
+        }
+
+        /** Moves the copies one number up and puts the new copy first. Without a project file
+            the copies only move. */
+        void KputInPlace()
+        {
+            if (projectExists && copy == juce::File())
+                return;
+
+            for (int n = KXmlNames::kNumProjectBackups; n >= 2; --n)
+            {
+                const auto older = backupFile (projectFile, n);
+                const auto newer = backupFile (projectFile, n - 1);
+                if (newer.exists())
+                    replaceAtOnce (newer, older);
+                else if (older.exists())
+                    older.deleteFile();
+            }
+
+            if (copy != juce::File() && replaceAtOnce (copy, backupFile (projectFile, 1)))
+                copy = juce::File();
+        }
+
+    private:
+        const juce::File projectFile;
+        const bool projectExists;
+        juce::File copy;
+
+        JUCE_DECLARE_NON_COPYABLE (ProjectBackups)
+    };
+
+    // Whether a save keeps the numbered backups of the file it replaces.
+    enum class Backups { none, kept };
+
+    // The one road of every save through a temporary file beside the target. The new file
+    // takes the mode of modeSource, by default the file it replaces. The backups, when kept,
+    // move only once the new file has replaced the target: a save that fails leaves the
+    // target and every backup as they were.
+    KSaveResult replaceThroughTemporaryFile (const juce::File& target, const juce::String& kindFileName,
+                                             const TemporaryFileWriter& write, const juce::File* modeSource = nullptr,
+                                             Backups backups = Backups::none)
+    {
+        // A null target would put the temporary file at the root of the file system.
+        if (target.getFullPathName().isEmpty() || kindFileName.isEmpty())
+            return K_SAVE_TEMPORARY_FILE_FAILED;
+
+        const auto destination = resolveSaveTarget (target);
+        if (destination == juce::File())
+            return K_SAVE_TEMPORARY_FILE_FAILED;
+
+        // Something that is no regular file (a folder, a named pipe, a device) is no document
+        // of the user's; a copy of it could wait for a writer for ever.
+        if (! KUtility::KisRegularFileOrAbsent (destination))
+            return K_SAVE_MOVE_FAILED;
+
+        const auto folder = destination.getParentDirectory();
+        std::lock_guard<std::mutex> lock (saveLockFor (destination));
+        removeStaleTemporaryFiles (folder, kindFileName);
+
+        juce::File filled;
+        const auto result = fillTemporaryFile (folder, kindFileName, write, modeSource != nullptr ? *modeSource : destination, filled);
+        if (result != K_SAVE_OK)
+            return result;
+
+        std::optional<ProjectBackups> copies;
+        if (backups == Backups::kept)
+            copies.emplace (target);
+
+        if (! replaceAtOnce (filled, destination))
+        {
+            filled.deleteFile();
+            return K_SAVE_MOVE_FAILED;
+        }
+
+        if (copies.has_value())
+            copies->KputInPlace();
+        return K_SAVE_OK;
     }
 
     // The name is joined to a folder: it must name a file in that folder and nowhere else.
@@ -286,9 +386,31 @@ namespace
         return true;
     }
 
-    juce::File backupFile (const juce::File& projectFile, int number)
+    // A document is saved into a folder that exists: the target cannot be replaced in a
+    // missing one, so the save fails at that step (a link is followed to its file's folder).
+    // A plain file in the folder's place fails when the temporary file is made.
+    bool isInMissingFolder (const juce::File& target, const juce::String& kindFileName)
     {
-        return juce::File (projectFile.getFullPathName() + KXmlNames::kBackupInfix + juce::String (number));
+        if (target.getFullPathName().isEmpty() || kindFileName.isEmpty())
+            return false;
+
+        const auto destination = resolveSaveTarget (target);
+        return destination != juce::File() && ! destination.getParentDirectory().exists();
+    }
+
+    // The header with the document kind, the content and the footer.
+    TemporaryFileWriter envelopeWriter (int documentType, const KUtility::KXmlContentWriter& writeContent)
+    {
+        return [documentType, &writeContent] (juce::OutputStream& stream)
+        {
+            if (! KUtility::KwriteXMLFileHeader (stream, documentType))
+                return K_SAVE_HEADER_FAILED;
+
+            if (writeContent != nullptr && ! writeContent (stream))
+                return K_SAVE_CONTENT_FAILED;
+
+            return KUtility::KwriteXMLFileFooter (stream) ? K_SAVE_OK : K_SAVE_FOOTER_FAILED;
+        };
     }
 }
 
@@ -297,26 +419,19 @@ namespace KUtility
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
                                        int documentType, const KXmlContentWriter& writeContent)
     {
-        // A document is saved into a folder that exists: the target cannot be replaced in a
-        // missing one, so the save fails at that step (a link is followed to its file's
-        // folder). A plain file in the folder's place fails when the temporary file is made.
-        if (target.getFullPathName().isNotEmpty() && kindFileName.isNotEmpty())
-        {
-            const auto destination = resolveSaveTarget (target);
-            if (destination != juce::File() && ! destination.getParentDirectory().exists())
-                return K_SAVE_MOVE_FAILED;
-        }
+        if (isInMissingFolder (target, kindFileName))
+            return K_SAVE_MOVE_FAILED;
 
-        return replaceThroughTemporaryFile (target, kindFileName, [&] (juce::OutputStream& stream)
-        {
-            if (! KwriteXMLFileHeader (stream, documentType))
-                return K_SAVE_HEADER_FAILED;
+        return replaceThroughTemporaryFile (target, kindFileName, envelopeWriter (documentType, writeContent));
+    }
 
-            if (writeContent != nullptr && ! writeContent (stream))
-                return K_SAVE_CONTENT_FAILED;
+    KSaveResult KsaveProjectFileWithBackups (const juce::File& target, const juce::String& kindFileName,
+                                             int documentType, const KXmlContentWriter& writeContent)
+    {
+        if (isInMissingFolder (target, kindFileName))
+            return K_SAVE_MOVE_FAILED;
 
-            return KwriteXMLFileFooter (stream) ? K_SAVE_OK : K_SAVE_FOOTER_FAILED;
-        });
+        return replaceThroughTemporaryFile (target, kindFileName, envelopeWriter (documentType, writeContent), nullptr, Backups::kept);
     }
 
     bool KwriteBufferToFile (const void* data, size_t size, const juce::String& folder, const juce::String& name)
@@ -354,33 +469,8 @@ namespace KUtility
 
     void KbackupProjectFile (const juce::File& projectFile)
     {
-        const auto shiftCopies = [&projectFile]
-        {
-            for (int n = KXmlNames::kNumProjectBackups; n >= 2; --n)
-            {
-                const auto older = backupFile (projectFile, n);
-                const auto newer = backupFile (projectFile, n - 1);
-
-                if (older.exists())
-                    older.deleteFile();
-                if (newer.exists())
-                    newer.moveFileTo (older);
-            }
-        };
-
-        // The new copy is whole before any earlier copy moves; it then takes the first place
-        // in one rename.
-        if (! projectFile.existsAsFile())
-        {
-            shiftCopies();
-            return;
-        }
-
-        // Every copy is as private as the project it keeps.
-        const auto newest = backupFile (projectFile, 1);
-        replaceThroughTemporaryFile (newest, newest.getFileName(),
-                                     [&projectFile] (juce::OutputStream& stream) { return copyFrom (projectFile, stream); },
-                                     shiftCopies, &projectFile);
+        ProjectBackups backups (projectFile);
+        backups.KputInPlace();
     }
 
     void KcopyFileWithSuffix (const juce::File& file, const juce::String& suffix)
@@ -396,6 +486,6 @@ namespace KUtility
         const juce::File copy (file.getFullPathName() + "_" + suffix);
         if (file.existsAsFile())
             replaceThroughTemporaryFile (copy, copy.getFileName(),
-                                         [&file] (juce::OutputStream& stream) { return copyFrom (file, stream); }, {}, &file);
+                                         [&file] (juce::OutputStream& stream) { return copyFrom (file, stream); }, &file);
     }
 }

@@ -40,12 +40,22 @@ namespace KUtility
         hour old. A target that is a symbolic link is followed: the file it names gets the new
         content and the link stays; links in a circle fail the save.
 
-        A target whose folder does not exist fails with K_SAVE_MOVE_FAILED before anything is
+        A target whose folder does not exist, and one that is there but is no regular file (a
+        folder, a named pipe, a device), fails with K_SAVE_MOVE_FAILED before anything is
         made. Saves of one target are serialised (any thread); the writer must not save the
         same target again from inside. Logs nothing: the caller logs the failed step it is
         given. */
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
                                        int documentType, const KXmlContentWriter& writeContent);
+
+    /** Saves a project file as KsaveEnvelopedXMLFile saves, and keeps its numbered backups
+        as KbackupProjectFile keeps them, but only once the new file is whole: the copy of the
+        file being replaced is made while the new file waits, and the copies move one number
+        up only after the new file has replaced the project. A save that fails at any step
+        leaves the project file and every backup as they were; a backup copy that cannot be
+        made only goes without. */
+    KSaveResult KsaveProjectFileWithBackups (const juce::File& target, const juce::String& kindFileName,
+                                             int documentType, const KXmlContentWriter& writeContent);
 
     /** Writes the bytes as the whole content of folder + "/" + name, saved as
         KsaveEnvelopedXMLFile saves (a temporary file of its own beside it, flushed to the
@@ -66,15 +76,15 @@ namespace KUtility
     bool KsaveFileSafely (const juce::File& target, const KFileContentWriter& writeContent);
 
     /** Copies the source onto the target as KsaveEnvelopedXMLFile saves: the target holds
-        either its previous content or the whole copy. True when the copy is in place. Any
-        thread; logs nothing. */
+        either its previous content or the whole copy. A source that is no regular file (or
+        link to one) is not read. True when the copy is in place. Any thread; logs nothing. */
     bool KcopyFileSafely (const juce::File& source, const juce::File& target);
 
-    /** Before a project file is overwritten: copies it, as KcopyFileSafely does, to a new
-        "<path>_Backup_1", and only once that copy is whole moves "_Backup_1" and "_2" one
-        number up (the former third copy is lost). A copy that fails leaves every earlier
-        backup as it was; a missing project file only shifts the copies. The new copy takes
-        the project file's mode. Failures are not reported. */
+    /** Copies a project file, as KcopyFileSafely does, to a new "<path>_Backup_1", and only
+        once that copy is whole moves "_Backup_1" and "_2" one number up (the former third copy
+        is lost). A copy that fails leaves every earlier backup as it was; a missing project
+        file only shifts the copies. The new copy takes the project file's mode. Failures are
+        not reported. A save keeps the backups with KsaveProjectFileWithBackups. */
     void KbackupProjectFile (const juce::File& projectFile);
 
     /** Copies the file to "<path>_<suffix>", replacing a file there. The suffix comes from

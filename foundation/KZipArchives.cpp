@@ -1,10 +1,12 @@
 #include "foundation/KZipArchives.h"
 
+#include "foundation/KRegularFile.h"
 #include "foundation/KSafeFileSave.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -190,11 +192,16 @@ namespace
         if (! juce::File::isAbsolutePath (archivePath))
             return false;
 
+        // A pipe or a device in the file's place is not waited on.
+        auto input = std::make_unique<KRegularFileInputStream> (fileToAdd);
+        if (! input->KopenedOk())
+            return false;
+
         // An archive already there is replaced only by a whole one.
         return KUtility::KsaveFileSafely (juce::File (archivePath), [&] (juce::OutputStream& out)
         {
             juce::ZipFile::Builder builder;
-            builder.addFile (fileToAdd, kStrongestCompression, entryName);
+            builder.addEntry (input.release(), kStrongestCompression, entryName, fileToAdd.getLastModificationTime());
             return builder.writeToStream (out, nullptr);
         });
     }
@@ -290,7 +297,11 @@ juce::StringArray KUtility::KgetZipEntryNames (const juce::File& zipFile)
         if (zipFile.getFullPathName().isEmpty() || ! zipFile.existsAsFile())
             return names;
 
-        juce::ZipFile zip (zipFile);
+        auto input = std::make_unique<KRegularFileInputStream> (zipFile);
+        if (! input->KopenedOk())
+            return names;
+
+        juce::ZipFile zip (input.release(), true);
         for (int i = 0; i < zip.getNumEntries(); ++i)
             names.add (readableNameOf (*zip.getEntry (i)));
     }

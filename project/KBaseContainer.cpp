@@ -10,6 +10,7 @@
 #include "model/KNamedComponent.h"
 #include "model/KSizableComponent.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KRefusedObject.h"
 #include "model/io/KConnectionAccess.h"
 #include "model/io/KLinkDrawing.h"
 #include "pages/KControlBaseComponent.h"
@@ -32,9 +33,21 @@ namespace
     // A child element as the user and the log know it: its element name and its name.
     juce::String childElementText (const juce::XmlElement& element)
     {
-        constexpr int shownNameLength = 64;
-        const auto name = element.getStringAttribute (KObjectXml::NAME).substring (0, shownNameLength);
-        return name.isEmpty() ? element.getTagName() : element.getTagName() + " \"" + name + "\"";
+        return KRefusedObjectScope::KdescribeElement (element);
+    }
+
+    // Attaches the links of one child; false, with the log line, when some cannot be.
+    bool reConnectLinksOf (KBaseObject* child)
+    {
+        auto* component = dynamic_cast<KConnectivityAccess*> (child);
+        if (component == nullptr || component->KreConnectComponentLinks())
+            return true;
+
+        const auto* named = dynamic_cast<KNamedComponent*> (child);
+        KUtility::KwriteLogText (K_LOG_ERROR, "KBaseContainer::KreConnectChildComponentLinks: Error connecting component ID:"
+                                                  + juce::String (child->KgetComponentID()) + " Component Name:"
+                                                  + (named != nullptr ? named->KgetName() : juce::String()));
+        return false;
     }
 
     int objectIDFor (const juce::XmlElement& element)
@@ -152,17 +165,23 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
 
     childrenLeftOutByLoad = 0;
     childRefusedByLoad.clear();
-    const auto refuse = [&] (const juce::XmlElement& childElement, const KBaseObject* child)
+    const auto refuse = [&] (const juce::XmlElement& childElement, const KBaseObject* child, const KRefusedObjectScope& scope)
     {
-        // The deepest element that failed tells the user most.
+        // The deepest element that failed tells the user most: a child container's own refused
+        // child, or the object inside the child that the child could not read, with the child.
         const auto* childContainer = dynamic_cast<const KBaseContainer*> (child);
-        childRefusedByLoad = childContainer != nullptr && childContainer->childRefusedByLoad.isNotEmpty()
-                                 ? childContainer->childRefusedByLoad
-                                 : childElementText (childElement);
+        if (childContainer != nullptr && childContainer->childRefusedByLoad.isNotEmpty())
+            childRefusedByLoad = childContainer->childRefusedByLoad;
+        else if (scope.KgetRefusedObject().isNotEmpty())
+            childRefusedByLoad = scope.KgetRefusedObject() + " (" + childElementText (childElement) + ")";
+        else
+            childRefusedByLoad = childElementText (childElement);
+
         KUtility::KwriteLogText (K_LOG_ERROR, "KBaseContainer->KloadContainerXML: Child " + childRefusedByLoad
                                                   + " could not be read. Load aborted!");
         return undo();
     };
+    juce::Array<const juce::XmlElement*> addedElements;
 
     for (auto* childElement : element.getChildIterator())
     {
@@ -183,15 +202,16 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
         if (objectID == kNoObjectID)
             continue;
 
+        const KRefusedObjectScope scope;
         std::unique_ptr<KBaseObject> child (KBaseObject::KcreateObject (objectID, self, nullptr));
         if (child == nullptr)
-            return refuse (*childElement, nullptr);
+            return refuse (*childElement, nullptr, scope);
 
         if (auto* childContainer = dynamic_cast<KBaseContainer*> (child.get()); childContainer != nullptr && deviceID != 0)
             childContainer->KsetDeviceID (deviceID);
 
         if (! child->KloadXML (*childElement))
-            return refuse (*childElement, child.get());
+            return refuse (*childElement, child.get(), scope);
 
         if (auto* control = dynamic_cast<KControlBaseComponent*> (child.get()))
         {
@@ -204,6 +224,7 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
         }
 
         added.add (KaddChild (std::move (child)));
+        addedElements.add (childElement);
     }
 
     for (auto* attributesElement : element.getChildIterator())
@@ -226,8 +247,17 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
         editingAttributes = std::move (attributes);
     }
 
-    if (! KreConnectChildComponentLinks())
+    // A child whose links end at no point (a point of the other end is missing) is named by
+    // its own element, when this load read it.
+    KBaseObject* unconnected = nullptr;
+    for (auto* child : children)
+        if (! reConnectLinksOf (child) && unconnected == nullptr)
+            unconnected = child;
+
+    if (unconnected != nullptr)
     {
+        if (const int index = added.indexOf (unconnected); index >= 0)
+            childRefusedByLoad = childElementText (*addedElements.getUnchecked (index));
         KUtility::KwriteLog (K_LOG_INFO, "KBaseContainer->KloadContainerXML: Error re-connecting all links");
         return false;
     }
@@ -699,17 +729,7 @@ bool KBaseContainer::KreConnectChildComponentLinks()
 {
     bool allConnected = true;
     for (auto* child : children)
-    {
-        auto* component = dynamic_cast<KConnectivityAccess*> (child);
-        if (component == nullptr || component->KreConnectComponentLinks())
-            continue;
-
-        allConnected = false;
-        const auto* named = dynamic_cast<KNamedComponent*> (child);
-        KUtility::KwriteLogText (K_LOG_ERROR, "KBaseContainer::KreConnectChildComponentLinks: Error connecting component ID:"
-                                                  + juce::String (child->KgetComponentID()) + " Component Name:"
-                                                  + (named != nullptr ? named->KgetName() : juce::String()));
-    }
+        allConnected = reConnectLinksOf (child) && allConnected;
 
     return allConnected;
 }

@@ -63,10 +63,13 @@ public:
         containers, all the way down, left out for want of a DEF_ID: what a save would drop. */
     int KcountChildrenLeftOutByLoad() const;
 
-    /** The child element whose object the last KloadContainerXML of this container could not
-        make or read, the deepest such element where a child container's own load failed: its
-        element name and, where it has one, its NAME in quotes. Empty when that load made and
-        read every child it took. */
+    /** What the last KloadContainerXML of this container could not make or read, for the
+        user: the deepest child element whose object failed (where a child container's own
+        load failed, what that container names), each as its element name and, where it has
+        one, its NAME in quotes. An object that the child could not read of its own (a point,
+        a link) comes first, with the child in parentheses; a child whose links end at no
+        point is named itself. Empty when that load made, read and linked every child it
+        took. */
     const juce::String& KgetChildRefusedByLoad() const noexcept { return childRefusedByLoad; }
 
     /** Writes every child's element in array order, then the editing attributes; false at

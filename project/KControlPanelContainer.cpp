@@ -11,6 +11,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KMemoryBlockText.h"
+#include "foundation/KOutsideImage.h"
 #include "foundation/KResources.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
@@ -462,11 +463,13 @@ bool KControlPanelContainer::KreadImageFile (const juce::File& file, const juce:
         return false;
     }
 
-    // A file that changed size since it was measured counts as unreadable rather than being
-    // taken in part.
-    juce::FileInputStream in (file);
+    // Only the bytes of a picture are kept: the name of any other file (a key, a password
+    // file) must not carry its content into the next save. A pipe or a device is refused
+    // without waiting on it; a file that grew past the limit since it was measured counts as
+    // unreadable rather than being taken in part. Where nothing is, nothing is read: the
+    // places a name is looked for in are tried in turn, and a miss is not worth a log line.
     juce::MemoryBlock data;
-    if (! in.openedOk() || in.readIntoMemoryBlock (data, (juce::pointer_sized_int) size) != (size_t) size)
+    if (! file.exists() || ! KUtility::KreadOutsideImageFileBytes (file, data, kMaximumImageFileSize))
     {
         errorText = KUtility::KgetLocalizedMessageText (panelMessageImageNotOpened) + path;
         return false;

@@ -166,13 +166,15 @@ public:
     /** Reads an image file (the path resolved against the working directory) into the
         background image data. An empty path or a folder gives the localised "Image File Not
         Found:" with the path, a file above 2097152 bytes "Image File larger than 2M image
-        size limit, size =" with its size, a file that cannot be read (also a missing one)
-        "Error opening image file :" with the path; each answers false and keeps the previous
-        data. The error text is not touched on success. */
+        size limit, size =" with its size, a file that cannot be read (also a missing one, a
+        pipe or a device, never waited on) or that holds no picture the console draws "Error
+        opening image file :" with the path; each answers false and keeps the previous data.
+        The error text is not touched on success. */
     bool KloadImageFile (const juce::String& path, juce::String& errorText);
 
-    /** The reading part of KloadImageFile, for every picture of a page: the file's bytes into
-        data, with the same refusals and error texts (path is the text they name). */
+    /** The reading part of KloadImageFile, for every picture file named by a page, its items
+        or its buttons: the file's bytes into data, only when they are a picture, with the same
+        refusals and error texts (path is the text they name). */
     static bool KreadImageFile (const juce::File& file, const juce::String& path, juce::MemoryBlock& data, juce::String& errorText);
 
     /** Loads the page from the text of a template document: the envelope with one element of

@@ -116,13 +116,14 @@ bool KProjectContainer::KsaveProjectXML (const juce::File& target)
     if (! kdecideSave())
         return false;
 
-    KUtility::KbackupProjectFile (target);
     kremapDeviceReferences (kbuildDeviceTables());
 
+    // The backups move only once the new file has replaced the project: a save that fails
+    // leaves the file and every backup as they were.
     const auto writeContent = [this] (juce::OutputStream& stream) { return KsaveXML (stream, 1, 0, 0); };
     const char* failure = nullptr;
 
-    switch (KUtility::KsaveEnvelopedXMLFile (target, kProjectTemporaryFileName, K_XML_TYPE_SYSTEM, writeContent))
+    switch (KUtility::KsaveProjectFileWithBackups (target, kProjectTemporaryFileName, K_XML_TYPE_SYSTEM, writeContent))
     {
         case K_SAVE_OK:
             break;

@@ -79,11 +79,12 @@ public:
                                        const juce::StringArray& fileNames);
 
     /** Saves the project into the target: device checks and trial compile of the control
-        schematic, the decision (refusal and Cancel write nothing), the backups of the target,
-        the device tables handed to the devices, then the file through a temporary file of its
-        own beside the target, which replaces the target (a link: the file it names) in one
-        step. True when the file was
-        written; then the whole tree is unmodified. */
+        schematic, the decision (refusal and Cancel write nothing), the device tables handed
+        to the devices, then the file through a temporary file of its own beside the target,
+        which replaces the target (a link: the file it names) in one step; only then do the
+        backups of the target move up, so that a failed save leaves the target and every
+        backup as they were. A target that is no regular file (a folder, a named pipe) is
+        refused. True when the file was written; then the whole tree is unmodified. */
     bool KsaveProjectXML (const juce::File& target);
 
     /** Reads the file into this fresh project; message receives the texts of failed Lua

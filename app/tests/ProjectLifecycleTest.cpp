@@ -1,3 +1,4 @@
+#include "app/KEditorPanel.h"
 #include "app/KProjectEditorPanel.h"
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
@@ -23,13 +24,18 @@
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
 #include "startup/KCoreStartUp.h"
+#include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
+#include "tests/support/KSnapshot.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KTestEnvironment.h"
 #include "tests/support/KUserInput.h"
+#include "ui/controlviews/KGUIDrawingViews.h"
+#include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KObjectPropertyDisplay.h"
 #include "ui/widgets/KBaseInputTextBox.h"
 #include "ui/widgets/KTitleBar.h"
@@ -304,9 +310,27 @@ TEST_F (ProjectLifecycle, FilesThatCannotBeReadOpenNothing)
         juce::String path;
         juce::StringArray asked;
     };
+    // A zero byte where the project's start tag begins.
+    const auto zeroByte = folder().getChildFile ("Zero.pjxml");
+    {
+        juce::MemoryBlock bytes (site.toRawUTF8(), site.getNumBytesAsUTF8());
+        bytes[(size_t) tagAt - 8] = 0;
+        ASSERT_TRUE (zeroByte.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+    KTest::KFifoOpenProbe pipe (folder().getChildFile ("Pipe.pjxml"));
+    ASSERT_TRUE (pipe.KisReady());
+    const juce::String objectRefused = "An object of the project is missing or cannot be read: ";
+    const auto secondOutputPoint = "<LA_IN DEF_ID=\"280000\" BLBL=\" 2\" GT=\"1\" GI=\"1\" NU=\"1\"></LA_IN>";
+    ASSERT_TRUE (site.contains (secondOutputPoint));
+
     const Case cases[] = {
         { "empty path", {}, {} },
         { "missing file", folder().getChildFile ("Missing.pjxml").getFullPathName(), {} },
+        // A pipe is no file to read: it is refused at once, never waited on, and says so.
+        { "a named pipe", pipe.KgetFile().getFullPathName(),
+          { refused + "The file cannot be read: it is no regular file, but a folder, a pipe or a device." } },
+        { "a zero byte", zeroByte.getFullPathName(),
+          { refused + "The file holds a zero byte at line " + juce::String (line) + ", column " + juce::String (column - 8) } },
         { "a folder", folder().getFullPathName(), {} },
         { "no project inside", writeText ("Broken.pjxml", envelope + "<OTHER/>\n</KELVAN>\n"),
           { refused + "An object of the project is missing or cannot be read: PROJECT" } },
@@ -318,6 +342,15 @@ TEST_F (ProjectLifecycle, FilesThatCannotBeReadOpenNothing)
           { refused + "The file's elements are nested too deeply to be read." } },
         { "an object no class makes", writeText ("Object.pjxml", site.replace ("<CALCONSOLE_DEVICE DEF_ID=\"200210\" ", "<CALCONSOLE_DEVICE DEF_ID=\"none\" ")),
           { refused + "An object of the project is missing or cannot be read: CALCONSOLE_DEVICE \"Hall Touch Panel\"" } },
+        // Objects deep inside are named themselves, with the module they are in, not by the
+        // schematic or the device around them.
+        { "a point no class makes", writeText ("Point.pjxml", site.replaceFirstOccurrenceOf ("<LA_IN DEF_ID=\"280000\" ", "<LA_IN DEF_ID=\"999999\" ")),
+          { refused + objectRefused + "LA_IN (COMPONENT \"Analog Outputs\")" } },
+        { "a link no class makes", writeText ("Link.pjxml", site.replaceFirstOccurrenceOf ("<LA_LNK DEF_ID=\"290000\" ", "<LA_LNK DEF_ID=\"999\" ")),
+          { refused + objectRefused + "LA_LNK (COMPONENT \"Analog Inputs\")" } },
+        // The module whose link ends at a point that is not there.
+        { "a link to a missing point", writeText ("Missing point.pjxml", site.replaceFirstOccurrenceOf (secondOutputPoint, "")),
+          { refused + objectRefused + "COMPONENT \"Analog EQ\"" } },
     };
 
     for (const auto& c : cases)
@@ -329,6 +362,72 @@ TEST_F (ProjectLifecycle, FilesThatCannotBeReadOpenNothing)
         EXPECT_EQ (c.asked, askedMessages());
         EXPECT_TRUE (settings().recentProjects[0].isEmpty());
     }
+}
+
+// A project from someone else whose touch page names a private file of this computer as its
+// background and as an image item's picture, and a named pipe as another item's picture: the
+// engineer opens it, looks at the page and saves it. The page shows the placeholder, nothing
+// waits on the pipe, and the saved file carries none of the private file. Before, the page
+// read the named file whole and the save wrote it into the project as picture bytes.
+TEST_F (ProjectLifecycle, APageNamingAPrivateFileShowsAndSavesNoneOfIt)
+{
+    const auto secret = folder().getChildFile ("notes.txt");
+    ASSERT_TRUE (secret.replaceWithText ("PRIVATE: the door code is 4711"));
+    KTest::KFifoOpenProbe pipe (folder().getChildFile ("pipe.png"));
+    ASSERT_TRUE (pipe.KisReady());
+
+    const auto pageStart = juce::String ("NAME=\"Page 1\" BG_COLOR=\"transparentBlack\" SYS=\"TRUE\">");
+    const auto item = [] (int id, int x, const juce::File& picture)
+    {
+        return "\n<COMPONENT DEF_ID=\"112101\" COMP_ID=\"" + juce::String (id) + "\" DISPLAY_ORDER=\"" + juce::String (id - 1)
+               + "\" X=\"" + juce::String (x) + "\" Y=\"250\" WIDTH=\"120\" HEIGHT=\"90\" IMAGE=\"" + picture.getFullPathName()
+               + "\">\n</COMPONENT>";
+    };
+    auto text = writeProject ("Shared.pjxml", kLifecycleCurrentHeader).loadFileAsString();
+    ASSERT_TRUE (text.contains (pageStart));
+    text = text.replace (pageStart, "NAME=\"Page 1\" BG_COLOR=\"transparentBlack\" BG_IMAGE=\"" + secret.getFullPathName()
+                                        + "\" SYS=\"TRUE\">" + item (5, 40, secret) + item (6, 200, pipe.KgetFile()));
+    const auto file = folder().getChildFile ("Shared.pjxml");
+    ASSERT_TRUE (file.replaceWithText (text));
+    ASSERT_TRUE (console().kloadProject (file.getFullPathName()));
+
+    // The touch panel opens as a double-click on it opens it, and its page is drawn.
+    auto* project = console().kgetProject();
+    KBaseDevice* touchPanel = nullptr;
+    for (int i = 0; i < project->KgetNumChildren(); ++i)
+        if (auto* named = dynamic_cast<KNamedComponent*> (project->KgetChild (i)); named != nullptr && named->KgetName() == "Hall Touch Panel")
+            touchPanel = dynamic_cast<KBaseDevice*> (named);
+    ASSERT_NE (nullptr, touchPanel);
+    const auto id = touchPanel->KgetDeviceComponentID();
+    auto* projectPanel = console().kgetProjectEditorPanel();
+    projectPanel->KeditContainerRequest (id, 0, dynamic_cast<KBaseObject*> (touchPanel), 0);
+    auto* pagePanel = dynamic_cast<KEditorPanel*> (projectPanel->KgetChildEditorPanel (id));
+    ASSERT_TRUE (pagePanel != nullptr && pagePanel->KgetEditor() != nullptr);
+    KTest::KdeliverMessages();
+    KTest::KwriteSnapshot (*window, "page-naming-a-private-file");
+
+    // Each image item drew the placeholder and kept why its picture was refused.
+    int drawn = 0;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* view = dynamic_cast<KGUIDrawingImageComponent*> (child))
+            {
+                ++drawn;
+                EXPECT_TRUE (view->KgetLoadError().startsWith ("Image File Not Found:")) << view->KgetLoadError();
+            }
+            visit (*child);
+        }
+    };
+    visit (*pagePanel);
+    EXPECT_EQ (2, drawn);
+
+    ASSERT_TRUE (console().ksaveProject());
+    const auto saved = file.loadFileAsString();
+    EXPECT_TRUE (saved.contains ("IMAGE=\"" + secret.getFullPathName() + "\"")) << "the names stay";
+    EXPECT_FALSE (saved.contains ("IMAGE_DATA"));
+    EXPECT_FALSE (saved.contains ("4711"));
 }
 
 TEST_F (ProjectLifecycle, SaveAsMakesANewProjectWhoseFileTheNextSaveWrites)
@@ -391,6 +490,17 @@ TEST_F (ProjectLifecycle, AFailedOrCancelledSaveAsKeepsTheProjectAsItWas)
     const auto blocker = folder().getChildFile ("NotAFolder");
     ASSERT_TRUE (blocker.replaceWithText ("x"));
 
+    // A named pipe that the user chose to replace, and a folder named as a project: each is
+    // refused at once and said why. Before, the backup copy waited on the pipe for ever and
+    // the console froze.
+    KTest::KFifoOpenProbe pipe (folder().getChildFile ("Pipe.pjxml"));
+    ASSERT_TRUE (pipe.KisReady());
+    const auto folderNamedAsAProject = folder().getChildFile ("Folder.pjxml");
+    ASSERT_TRUE (folderNamedAsAProject.createDirectory().wasOk());
+    const auto noFile = juce::String ("Error Saving Project to File.\n\n")
+                        + "The file cannot be written: it is no regular file, but a folder, a pipe or a device.";
+    const auto replacePipe = "The file already exists:\n\n" + pipe.KgetFile().getFullPathName() + "\n\nDo you want to replace it?";
+
     struct Case
     {
         const char* name;
@@ -401,12 +511,15 @@ TEST_F (ProjectLifecycle, AFailedOrCancelledSaveAsKeepsTheProjectAsItWas)
     const Case cases[] = {
         { "cancelled", 1, {}, { "" } },
         { "unwritable", 0, blocker.getChildFile ("Site.pjxml").getFullPathName(), { "", "Error Saving Project to File." } },
+        { "a named pipe, replaced", 0, pipe.KgetFile().getFullPathName(), { "", replacePipe, noFile } },
+        { "a folder", 0, folderNamedAsAProject.getFullPathName(), { "", noFile } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         answerer.emplace();
         answerer->KaddAnswer (c.button, c.path);
+        answerer->KaddAnswer (0); // Yes, replace it
         EXPECT_FALSE (console().ksaveProjectAs());
         EXPECT_EQ (c.asked, askedMessages());
         EXPECT_EQ ("Kept", project->KgetName());
@@ -415,6 +528,11 @@ TEST_F (ProjectLifecycle, AFailedOrCancelledSaveAsKeepsTheProjectAsItWas)
         EXPECT_TRUE (project->KisModified());
         EXPECT_TRUE (settings().recentProjects[0].isEmpty());
     }
+
+    // The pipe is left as it was, and no copy of it or temporary file beside it.
+    EXPECT_FALSE (pipe.KwasOpened());
+    EXPECT_FALSE (folder().getChildFile ("Pipe.pjxml_Backup_1").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder()));
 }
 
 TEST_F (ProjectLifecycle, ClosingAsksOnlyAboutUnsavedChanges)

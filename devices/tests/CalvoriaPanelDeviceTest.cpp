@@ -12,6 +12,7 @@
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
+#include "tests/support/KTestPictures.h"
 #include "tests/support/KXmlLint.h"
 
 #include <vector>
@@ -713,8 +714,8 @@ TEST_F (CalvoriaMiniDeviceTest, PagePicturesReachOnlyTheTouchPanel)
         int pictures;
     } cases[] = { { PanelKind::touch, 700104, 1234, 1 }, { PanelKind::pc, 700100, 1235, 0 } };
 
-    const char picture[] = { 'P', 'N', 'G', '!' };
-    ASSERT_TRUE (appDataFile ("hall.png").replaceWithData (picture, sizeof (picture)));
+    const auto picture = KTest::KencodePNG (KTest::KmakeTestPicture (4, 3, juce::Image::RGB));
+    ASSERT_TRUE (appDataFile ("hall.png").replaceWithData (picture.getData(), picture.getSize()));
 
     for (const auto& c : cases)
     {

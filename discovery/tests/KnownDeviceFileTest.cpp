@@ -16,6 +16,7 @@
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "proxies/KVarlinkDeviceProxy.h"
 #include "proxies/KVarlinkDeviceProxyManager.h"
+#include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KServiceTestNetwork.h"
@@ -23,6 +24,8 @@
 #include "tests/support/KXmlLint.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -234,6 +237,27 @@ TEST_F (KnownDeviceFile, FailedWritesAreLoggedAndLeaveTheOldFile)
     manager->kupdateDeviceListXML();
     settings.appDataFolder = saved;
     EXPECT_TRUE (log.Kcontains ("KPhysicalDeviceManager->kupdateDeviceListXML: Cannot open device list file"));
+}
+
+// A named pipe in the file's place is neither read nor replaced: the update, which holds the
+// device lock, returns at once with its log line, and the start-up read finds nothing. Before,
+// the update's comparison with the file on disk waited on the pipe for a writer.
+TEST_F (KnownDeviceFile, APipeInTheFilesPlaceHoldsNothingUp)
+{
+    KTest::KFifoOpenProbe pipe (target());
+    ASSERT_TRUE (pipe.KisReady());
+    addRecordDevice<KCalvoriaDeviceID> (1, "Front panel");
+
+    manager->kupdateDeviceListXML();
+    EXPECT_TRUE (log.Kcontains ("KPhysicalDeviceManager::kupdateDeviceListXML: Error copying temp file to device file")) << log.KgetText();
+    EXPECT_EQ (juce::StringArray(), leftTemporaryFiles());
+    EXPECT_TRUE (manager->KreadDeviceListXML());
+
+    // Still the pipe, and the lock is free for the next caller.
+    struct stat info {};
+    ASSERT_EQ (0, ::lstat (target().getFullPathName().toRawUTF8(), &info));
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+    EXPECT_TRUE (manager->KgetDeviceListXML().toString().contains ("Front panel"));
 }
 
 TEST_F (KnownDeviceFile, TheReaderHandsOnEveryReadableRecordOfItsFamiliesAndSkipsTheRest)

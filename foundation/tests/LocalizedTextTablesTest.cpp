@@ -77,7 +77,7 @@ namespace
             { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, KUtility::kNumInterfaceTexts,
               { { 107, 108 }, { 110 }, { 125 }, { 157, 158 }, { 169 }, { 303 }, { 843 }, { 994, 1000 } },
               { 0, 176, 265, 266, 267, 268, 569 } },
-            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 516 rows it
+            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 522 rows it
             // appended.
             { "message", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, KUtility::kNumMessageTexts,
               { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 504 } },
@@ -216,6 +216,12 @@ TEST_F (LocalizedTextTables, DialogMessagesInEnglish)
                "device, which takes over this function for the project. There is nothing more to set here." },
         { 516, "These selected devices were left out of the new project: the project has no device of their family and "
                "model to stand for them.\n\n" },
+        { 517, "The file cannot be read: it is no regular file, but a folder, a pipe or a device." },
+        { 518, "The file cannot be read: you have no permission to read it." },
+        { 519, "The file cannot be read: it is too large." },
+        { 520, "The file cannot be read." },
+        { 521, "The file holds a zero byte at line " },
+        { 522, "The file cannot be written: it is no regular file, but a folder, a pipe or a device." },
     });
 }
 

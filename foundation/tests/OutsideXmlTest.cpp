@@ -129,6 +129,21 @@ TEST_F (OutsideXml, OnlyRegularFilesWithinTheLimitAreRead)
     EXPECT_FALSE (KUtility::KreadOutsideFileText (pipe.KgetFile(), text));
     EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLFile (pipe.KgetFile()));
 
+    // The refusal of a file says why it was not read.
+    const struct { const char* what; juce::File file; KFileRefusal why; } unread[] = {
+        { "pipe", pipe.KgetFile(), KFileRefusal::notRegularFile },
+        { "folder", folder.KgetFolder(), KFileRefusal::notRegularFile },
+        { "missing", fileNamed ("missing.xml"), KFileRefusal::missing },
+    };
+    for (const auto& u : unread)
+    {
+        SCOPED_TRACE (u.what);
+        KOutsideXmlRefusal refusal;
+        EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLFile (u.file, refusal));
+        EXPECT_EQ (KOutsideXmlRefusal::Kind::notReadable, refusal.kind);
+        EXPECT_EQ (u.why, refusal.file);
+    }
+
     const auto empty = writeDocument ("empty.xml", "");
     EXPECT_TRUE (KUtility::KreadOutsideFileText (empty, text));
     juce::String error;
@@ -466,6 +481,40 @@ TEST_F (OutsideXml, ABadByteCostsOnlyItsOwnCharacter)
     EXPECT_EQ (juce::String (juce::CharPointer_UTF8 ("K\xc3\xbc" "che")), root->getChildElement (2)->getStringAttribute ("NAME"));
 }
 
+// A zero byte ends the text as the decoder reads it. A document it cuts off is refused as
+// holding a zero byte, at that byte's line and column, not as cut short (it is not); one that
+// is whole before it reads as before, and a UTF-16 file, whose characters hold zero bytes,
+// reads on.
+TEST_F (OutsideXml, AZeroByteIsNamedWhereItStands)
+{
+    using Kind = KOutsideXmlRefusal::Kind;
+    struct Case { const char* label; std::string bytes; Kind kind; int line; int column; };
+    const auto bytesOf = [] (const auto& text) { return std::string (text, sizeof (text) - 1); };
+    const Case cases[] = {
+        { "inside an element", bytesOf ("<A>\n  <B X=\"1\"\0/>\n</A>"), Kind::zeroByte, 2, 11 },
+        { "after a character of two bytes", bytesOf ("<A N=\"\xc3\xa9\0\"/>"), Kind::zeroByte, 1, 8 },
+        { "after a UTF-8 mark", bytesOf ("\xef\xbb\xbf<A>\0</A>"), Kind::zeroByte, 1, 4 },
+        { "cut short before it", bytesOf ("<A><B>\0"), Kind::zeroByte, 1, 7 },
+        { "a broken tag before it", bytesOf ("<A><<B/>\0</A>"), Kind::notWellFormed, 1, 5 },
+        { "after the whole document", bytesOf ("<A/>\n\0\0"), Kind::none, 0, 0 },
+        { "UTF-16", bytesOf ("\xff\xfe<\0A\0/\0>\0"), Kind::none, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = fileNamed ("zero.xml");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        KOutsideXmlRefusal refusal;
+        const auto root = KUtility::KparseOutsideXMLFile (file, refusal);
+        EXPECT_EQ (c.kind == Kind::none, root != nullptr);
+        EXPECT_EQ (c.kind, refusal.kind) << refusal.logText;
+        EXPECT_EQ (c.line, refusal.line);
+        EXPECT_EQ (c.column, refusal.column);
+    }
+}
+
 // The framework's parser is the measure: every document compiled into the console, the sample
 // site and every seed of the fuzz targets that read XML read into the tree the framework's
 // parser builds for it (without a document type declaration, which the framework would
@@ -537,6 +586,14 @@ TEST_F (OutsideXml, TheReasonForARefusalIsToldInTheMessageLanguage)
                                                     "\xe4\xbd\x8d\xe7\xbd\xae\xef\xbc\x9a\xe8\xa1\x8c 3\xef\xbc\x8c\xe5\x88\x97 40" },
         { { Kind::nestedTooDeep, 0, 0, "x" }, 5, "Les \xc3\xa9l\xc3\xa9ments du fichier sont imbriqu\xc3\xa9s trop profond\xc3\xa9ment pour \xc3\xaatre lus." },
         { { Kind::notReadable, 0, 0, "file not readable" }, 0, "" },
+        { { Kind::notReadable, 0, 0, "x", KFileRefusal::notRegularFile }, 0,
+          "The file cannot be read: it is no regular file, but a folder, a pipe or a device." },
+        { { Kind::notReadable, 0, 0, "x", KFileRefusal::notPermitted }, 3,
+          "Die Datei kann nicht gelesen werden: Sie haben keine Berechtigung, sie zu lesen." },
+        { { Kind::notReadable, 0, 0, "x", KFileRefusal::tooLarge }, 6, "No se puede leer el archivo: es demasiado grande." },
+        { { Kind::notReadable, 0, 0, "x", KFileRefusal::readFailed }, 0, "The file cannot be read." },
+        { { Kind::zeroByte, 4, 9, "x" }, 0, "The file holds a zero byte at line 4, column 9" },
+        { { Kind::zeroByte, 4, 9, "x" }, 5, "Le fichier contient un octet nul \xc3\xa0 la ligne 4, colonne 9" },
         { {}, 0, "" },
     };
 

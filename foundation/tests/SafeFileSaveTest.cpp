@@ -3,12 +3,15 @@
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlEnvelope.h"
+#include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -666,6 +669,55 @@ TEST_F (SafeFileSave, SavesKeepTheModeOfTheFileTheyReplace)
             ::chmod (target.getFullPathName().toRawUTF8(), 0600);
             EXPECT_TRUE (target.deleteFile());
         }
+}
+
+// A path that names a named pipe or a folder names no document of the user's: every save
+// refuses it at once and leaves it as it was, and a pipe as the source of a copy or as the
+// project to back up is never read. Before, saving a project as an existing pipe opened the
+// pipe for its backup copy and waited for a writer for ever, with an empty temporary file
+// behind it.
+TEST_F (SafeFileSave, PipesAndFoldersAreNeitherReadNorReplaced)
+{
+    KTest::KFifoOpenProbe pipe (folderFile ("pipe.pjxml"));
+    ASSERT_TRUE (pipe.KisReady());
+    const auto folderTarget = folderFile ("folder.pjxml");
+    ASSERT_TRUE (folderTarget.createDirectory().wasOk());
+    const auto source = folderFile ("source.txt");
+    ASSERT_TRUE (source.replaceWithText ("copied content", false, false, nullptr));
+    const auto namesBefore = namesIn (folder.KgetFolder());
+
+    struct Saver { const char* what; std::function<bool (const juce::File&)> save; };
+    const Saver savers[] = {
+        { "enveloped document", [] (const juce::File& f) { return KUtility::KsaveEnvelopedXMLFile (f, kKindFileName, K_XML_TYPE_SYSTEM, writeDevices) == K_SAVE_OK; } },
+        { "project with backups", [] (const juce::File& f) { return KUtility::KsaveProjectFileWithBackups (f, kKindFileName, K_XML_TYPE_SYSTEM, writeDevices) == K_SAVE_OK; } },
+        { "whole file", [] (const juce::File& f) { return KUtility::KsaveFileSafely (f, [] (juce::OutputStream& s) { return s.writeText ("bytes", false, false, nullptr); }); } },
+        { "buffer", [] (const juce::File& f) { return KUtility::KwriteBufferToFile ("buffer", 6, f.getParentDirectory().getFullPathName(), f.getFileName()); } },
+        { "copy", [&source] (const juce::File& f) { return KUtility::KcopyFileSafely (source, f); } },
+    };
+
+    for (const auto& target : { pipe.KgetFile(), folderTarget })
+        for (const auto& saver : savers)
+        {
+            SCOPED_TRACE (juce::String (saver.what) + " onto " + target.getFileName());
+            EXPECT_FALSE (saver.save (target));
+        }
+
+    // The pipe was only looked at, never opened; the folder is still a folder.
+    struct stat info {};
+    ASSERT_EQ (0, ::lstat (pipe.KgetFile().getFullPathName().toRawUTF8(), &info));
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+    EXPECT_FALSE (pipe.KwasOpened());
+    EXPECT_TRUE (folderTarget.isDirectory());
+    EXPECT_EQ (namesBefore, namesIn (folder.KgetFolder())) << "nothing made, no temporary file left";
+
+    // As a source the pipe gives nothing: a read that waited would have taken the probe's text.
+    const auto copy = folderFile ("copy.txt");
+    ASSERT_TRUE (copy.replaceWithText ("previous", false, false, nullptr));
+    EXPECT_FALSE (KUtility::KcopyFileSafely (pipe.KgetFile(), copy));
+    EXPECT_EQ ("previous", copy.loadFileAsString());
+    KUtility::KbackupProjectFile (pipe.KgetFile());
+    KUtility::KcopyFileWithSuffix (pipe.KgetFile(), "4.5.1");
+    EXPECT_EQ (namesBefore.size() + 1, namesIn (folder.KgetFolder()).size()) << namesIn (folder.KgetFolder()).joinIntoString (" ");
 }
 
 // A new file takes the mode that the process's umask gives, and the temporary file is

@@ -7,6 +7,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KRefusedObject.h"
 #include "model/io/KLink.h"
 
 namespace
@@ -132,6 +133,7 @@ bool KConnectivityComponent::kloadOlderForm (const juce::XmlElement& element)
             auto* point = k < side.points.size() ? side.points[k] : nullptr;
             if (point == nullptr || ! point->KloadXML (*child))
             {
+                KRefusedObjectScope::Knote (*child);
                 connectivityLog (side.pointError + juce::String (k));
                 return false;
             }
@@ -175,25 +177,32 @@ bool KConnectivityComponent::kloadCurrentForm (const juce::XmlElement& element)
 
         // A point beyond the limit would be dropped unseen by the next save: the file is
         // refused instead.
+        // The point that cannot be taken is named to the user.
+        const auto refuse = [child]
+        {
+            KRefusedObjectScope::Knote (*child);
+            return false;
+        };
+
         if (count >= kMaxPoints)
         {
             connectivityLog (juce::String ("KConnectivityComponent::KloadXML: More than ") + juce::String (kMaxPoints)
                              + (input ? " input" : " output") + " points. Load refused");
-            return false;
+            return refuse();
         }
 
         std::unique_ptr<KBaseObject> made (KcreateObject (objectID, this, nullptr));
         if (made == nullptr)
-            return false;
+            return refuse();
 
         if (dynamic_cast<KIO*> (made.get()) == nullptr)
         {
             connectivityLog ("KConnectivityComponent::KloadXML: Not an IO point object ID " + juce::String (objectID));
-            return false;
+            return refuse();
         }
 
         if (! made->KloadXML (*child))
-            return false;
+            return refuse();
 
         auto* point = static_cast<KIO*> (made.release()); // the point array below owns it
         if (count < points.size())

@@ -6,6 +6,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KRefusedObject.h"
 #include "model/io/KLink.h"
 
 namespace
@@ -39,6 +40,7 @@ bool KIO::KloadXML (const juce::XmlElement& element)
         auto link = KObjectFactory::KcreateObjectAs<KLink> (KgetLinkObjectID(), this, nullptr);
         if (link == nullptr || ! link->KloadXML (*child))
         {
+            KRefusedObjectScope::Knote (*child);
             KUtility::KwriteLogText (K_LOG_ERROR, "KIO::KloadXML: Error loading OLD Link for point #" + juce::String (info.number));
             return false;
         }
@@ -46,6 +48,7 @@ bool KIO::KloadXML (const juce::XmlElement& element)
         const bool added = info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link.get()) : KaddInOutSourceLink (link.get());
         if (! added)
         {
+            KRefusedObjectScope::Knote (*child);
             KUtility::KwriteLogText (K_LOG_ERROR, "KIO::KloadXML: Error Adding OLD Link for point #" + juce::String (info.number));
             return false;
         }
@@ -70,10 +73,14 @@ bool KIO::kloadLinkElements (const juce::XmlElement& element, const juce::String
 
         auto link = KObjectFactory::KcreateObjectAs<KLink> (objectID, this, nullptr);
         if (link == nullptr || ! link->KloadXML (*child))
+        {
+            KRefusedObjectScope::Knote (*child);
             return false;
+        }
 
         if (! (info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link.get()) : KaddInOutSourceLink (link.get())))
         {
+            KRefusedObjectScope::Knote (*child);
             KUtility::KwriteLogText (K_LOG_ERROR, refusalLogText);
             return false;
         }

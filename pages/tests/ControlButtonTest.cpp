@@ -7,6 +7,7 @@
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KTestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -277,17 +278,15 @@ TEST_F (ControlButtonTest, EveryStyleFamilyReadsBackItsFields)
 TEST_F (ControlButtonTest, ImageReaderTakesFilesUpToTheLimit)
 {
     juce::TemporaryFile limit (".png"), above (".png");
-    juce::MemoryBlock bytes (2097152, true);
-    bytes[0] = 0x42;
-    ASSERT_TRUE (limit.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
-    bytes.append ("x", 1);
-    ASSERT_TRUE (above.getFile().replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto picture = KTest::KmakePNGOfSize (2097152);
+    ASSERT_TRUE (limit.getFile().replaceWithData (picture.getData(), picture.getSize()));
+    const auto larger = KTest::KmakePNGOfSize (2097153);
+    ASSERT_TRUE (above.getFile().replaceWithData (larger.getData(), larger.getSize()));
 
     auto button = buttonTestMake();
     juce::String error = "earlier";
     EXPECT_TRUE (button->KreadButtonImageData (limit.getFile().getFullPathName(), error));
-    EXPECT_EQ (2097152u, button->KgetOffImage().data.getSize());
-    EXPECT_EQ (0x42, (int) button->KgetOffImage().data[0]);
+    EXPECT_EQ (picture, button->KgetOffImage().data);
     EXPECT_EQ (juce::String ("earlier"), error) << "left as it was on success";
 
     EXPECT_FALSE (button->KreadButtonOnImageData (above.getFile().getFullPathName(), error));
@@ -309,7 +308,7 @@ TEST_F (ControlButtonTest, ImageReaderTakesFilesUpToTheLimit)
         SCOPED_TRACE (r.name);
         EXPECT_FALSE (button->KreadButtonImageData (r.name, error));
         EXPECT_EQ (r.error, error);
-        EXPECT_EQ (2097152u, button->KgetOffImage().data.getSize()) << "the bytes are kept";
+        EXPECT_EQ (picture, button->KgetOffImage().data) << "the bytes are kept";
     }
 }
 

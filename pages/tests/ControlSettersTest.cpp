@@ -9,6 +9,7 @@
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
+#include "tests/support/KTestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -165,8 +166,9 @@ TEST_F (ControlSettersTest, ButtonImagesAreSearchedInTheAppDataFolderThenByAbsol
     KTest::KTemporaryFolder working;
     SettersWorkingFolder workingFolder (working.KgetFolder());
 
-    const auto inFolder = settersBytes (16, 'f');
-    const auto atPath = settersBytes (16, 'p');
+    // Pictures told apart by their sizes.
+    const auto inFolder = KTest::KmakePNGOfSize (200);
+    const auto atPath = KTest::KmakePNGOfSize (300);
     ASSERT_TRUE (appData.getChildFile ("logo.png").replaceWithData (inFolder.getData(), inFolder.getSize()));
     ASSERT_TRUE (elsewhere.KgetFolder().getChildFile ("logo.png").replaceWithData (atPath.getData(), atPath.getSize()));
     ASSERT_TRUE (elsewhere.KgetFolder().getChildFile ("away.png").replaceWithData (atPath.getData(), atPath.getSize()));
@@ -177,10 +179,11 @@ TEST_F (ControlSettersTest, ButtonImagesAreSearchedInTheAppDataFolderThenByAbsol
     ASSERT_TRUE (bothInFolder.replaceWithData (inFolder.getData(), inFolder.getSize()));
     ASSERT_TRUE (juce::File (bothPath).replaceWithData (atPath.getData(), atPath.getSize()));
     ASSERT_TRUE (working.KgetFolder().getChildFile ("here.png").replaceWithData (atPath.getData(), atPath.getSize()));
-    const auto exact = settersBytes (2097152, 'e');
+    const auto exact = KTest::KmakePNGOfSize (2097152);
     ASSERT_TRUE (appData.getChildFile ("exact.png").replaceWithData (exact.getData(), exact.getSize()));
-    const auto large = settersBytes (2097153, 'l');
+    const auto large = KTest::KmakePNGOfSize (2097153);
     ASSERT_TRUE (appData.getChildFile ("large.png").replaceWithData (large.getData(), large.getSize()));
+    ASSERT_TRUE (appData.getChildFile ("notes.png").replaceWithText ("a private note, no picture"));
     ASSERT_TRUE (appData.getChildFile ("device_calvoria.png").deleteFile());
 
     int resourceSize = 0;
@@ -205,6 +208,7 @@ TEST_F (ControlSettersTest, ButtonImagesAreSearchedInTheAppDataFolderThenByAbsol
         { "a relative name is not looked for in the working directory", "here.png", false, before,
           "Image File Not Found:" + appData.getFullPathName() + "/here.png" },
         { "above 2 MiB", "large.png", false, before, "Image File Not Found:" + appData.getFullPathName() + "/large.png" },
+        { "a file that is no picture", "notes.png", false, before, "Image File Not Found:" + appData.getFullPathName() + "/notes.png" },
         { "nothing of that name", "missing.png", false, before, "Image File Not Found:" + appData.getFullPathName() + "/missing.png" },
         { "no name", "", false, before, "No image name specified. Please retry." },
     };
@@ -232,4 +236,7 @@ TEST_F (ControlSettersTest, ButtonImagesAreSearchedInTheAppDataFolderThenByAbsol
             EXPECT_TRUE ((onImage ? button.KgetOffImage() : button.KgetOnImage()).data.isEmpty()) << "the other image is not touched";
         }
     }
+
+    // A place where nothing is was only looked at; the file that is no picture is logged.
+    EXPECT_EQ (2, log.KcountLines ("Picture not read")) << log.KgetText();
 }

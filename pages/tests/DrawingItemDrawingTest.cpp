@@ -8,6 +8,7 @@
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
+#include "tests/support/KTestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -238,10 +239,11 @@ namespace
 
         void TearDown() override { KUtility::KgetSystemSettings().appDataFolder = previousFolder; }
 
+        /** A picture file of that size. */
         juce::File imageFile (const char* name, size_t bytes)
         {
             auto file = appData.KgetFolder().getChildFile (name);
-            juce::MemoryBlock block (bytes, true);
+            const auto block = KTest::KmakePNGOfSize (bytes);
             file.replaceWithData (block.getData(), block.getSize());
             return file;
         }
@@ -306,7 +308,7 @@ TEST_F (DrawingImageLoadTest, MissingNamesFailAndKeepTheBytes)
 
 TEST_F (DrawingImageLoadTest, PageButtonLoadsItsPictureTheSameWay)
 {
-    imageFile ("hall.png", 10);
+    imageFile ("hall.png", 300);
     KDrawingPageButtonComponent button;
     button.KobjectInitialize();
     button.KsetPropertyData (85, 2);
@@ -315,6 +317,6 @@ TEST_F (DrawingImageLoadTest, PageButtonLoadsItsPictureTheSameWay)
 
     juce::String error;
     ASSERT_TRUE (button.KloadImage (error)) << error;
-    EXPECT_EQ (10u, button.KgetImage().data.getSize());
+    EXPECT_EQ (300u, button.KgetImage().data.getSize());
     EXPECT_TRUE (button.KhasImage());
 }

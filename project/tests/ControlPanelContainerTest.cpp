@@ -9,10 +9,12 @@
 #include "project/KControlSchematicContainer.h"
 #include "project/tests/KProjectFileChecks.h"
 #include "project/tests/KProjectTestObjects.h"
+#include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
+#include "tests/support/KTestPictures.h"
 #include "model/KObjectPropertyList.h"
 
 #include <gtest/gtest.h>
@@ -424,12 +426,10 @@ namespace
         juce::File previous;
     };
 
+    /** A picture file of exactly that size. */
     juce::File panelTestFileOfSize (const juce::File& folder, const char* name, size_t size)
     {
-        juce::MemoryBlock bytes (size);
-        for (size_t i = 0; i < size; ++i)
-            bytes[i] = (char) (i * 7);
-
+        const auto bytes = KTest::KmakePNGOfSize (size);
         const auto file = folder.getChildFile (name);
         EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
         return file;
@@ -442,6 +442,9 @@ TEST_F (ControlPanelContainerTest, ImageFileReaderTakesUpToTwoMebibytes)
     const auto exact = panelTestFileOfSize (folder.KgetFolder(), "exact.png", 2097152);
     panelTestFileOfSize (folder.KgetFolder(), "over.png", 2097153);
     folder.KgetFolder().getChildFile ("images").createDirectory();
+    ASSERT_TRUE (folder.KgetFolder().getChildFile ("notes.png").replaceWithText ("a private note, no picture"));
+    KTest::KFifoOpenProbe pipe (folder.KgetFolder().getChildFile ("pipe.png"));
+    ASSERT_TRUE (pipe.KisReady());
     PanelTestWorkingDirectory workingDirectory (folder.KgetFolder());
 
     auto page = makePage();
@@ -465,6 +468,10 @@ TEST_F (ControlPanelContainerTest, ImageFileReaderTakesUpToTwoMebibytes)
         { folder.KgetFolder().getFullPathName(), notFound + folder.KgetFolder().getFullPathName() },
         { "", notFound },
         { "missing.png", KUtility::KgetLocalizedMessageText (82) + "missing.png" },
+        // What is no picture is not taken: its bytes would go into the next save.
+        { "notes.png", KUtility::KgetLocalizedMessageText (82) + "notes.png" },
+        // A named pipe is refused at once, never waited on (the probe would answer a wait).
+        { "pipe.png", KUtility::KgetLocalizedMessageText (82) + "pipe.png" },
     };
 
     for (const auto& r : refused)

@@ -12,9 +12,11 @@
 #include "pages/KDrawingPageButtonComponent.h"
 #include "project/KControlPanelContainer.h"
 #include "project/tests/KProjectFileChecks.h"
+#include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
+#include "tests/support/KTestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -303,8 +305,10 @@ TEST_F (ControlPanelServicesTest, BackgroundImageIsLoadedFromFileFolderOrProgram
 {
     KTest::KTemporaryFolder folder;
     const auto elsewhere = folder.KgetFolder().getChildFile ("stage.png");
-    ASSERT_TRUE (elsewhere.replaceWithText ("STAGE"));
-    ASSERT_TRUE (log.KgetAppData().KgetAppDataFolder().getChildFile ("hall.png").replaceWithText ("HALL"));
+    const auto stage = KTest::KencodePNG (KTest::KmakeTestPicture (3, 2, juce::Image::RGB));
+    const auto hall = KTest::KencodeJPEG (KTest::KmakeTestPicture (2, 3, juce::Image::RGB));
+    ASSERT_TRUE (elsewhere.replaceWithData (stage.getData(), stage.getSize()));
+    ASSERT_TRUE (log.KgetAppData().KgetAppDataFolder().getChildFile ("hall.png").replaceWithData (hall.getData(), hall.getSize()));
 
     int resourceSize = 0;
     const char* resource = KUtility::KgetNamedResource ("Transparent_png", resourceSize);
@@ -316,8 +320,8 @@ TEST_F (ControlPanelServicesTest, BackgroundImageIsLoadedFromFileFolderOrProgram
         juce::String imageName;
         juce::MemoryBlock expected;
     } cases[] = {
-        { "a path", elsewhere.getFullPathName(), juce::MemoryBlock ("STAGE", 5) },
-        { "a file of the application data folder", "hall.png", juce::MemoryBlock ("HALL", 4) },
+        { "a path", elsewhere.getFullPathName(), stage },
+        { "a file of the application data folder", "hall.png", hall },
         { "a compiled-in image", "Transparent.png", juce::MemoryBlock (resource, (size_t) resourceSize) },
     };
 
@@ -332,6 +336,54 @@ TEST_F (ControlPanelServicesTest, BackgroundImageIsLoadedFromFileFolderOrProgram
         EXPECT_EQ (c.expected, page->KgetBackgroundImageData());
         EXPECT_FALSE (page->KisBackgroundImageChanged());
         EXPECT_TRUE (page->KhasBackgroundImageData());
+    }
+}
+
+// A page of a project from someone else may name any file of this computer as its background,
+// an image item's or a button's picture. Only a picture is taken: the bytes of another file
+// (a key, a password file) are refused with the "cannot be opened" text and nothing of them
+// is embedded in the next save. A named pipe is refused at once; a reader that waited on it
+// would have been handed the probe's text.
+TEST_F (ControlPanelServicesTest, PicturesNamingOtherFilesEmbedNothing)
+{
+    KTest::KTemporaryFolder folder;
+    const auto secret = folder.KgetFolder().getChildFile ("id_private.key");
+    ASSERT_TRUE (secret.replaceWithText ("PRIVATE KEY 6f1d2c", false, false, nullptr));
+    KTest::KFifoOpenProbe pipe (folder.KgetFolder().getChildFile ("pipe.png"));
+    ASSERT_TRUE (pipe.KisReady());
+
+    for (const auto& named : { secret, pipe.KgetFile() })
+    {
+        SCOPED_TRACE (named.getFileName());
+        const auto path = named.getFullPathName();
+        page = KProjectFileTest::make<KControlPanelContainer> (servicesTestPageID);
+        ASSERT_TRUE (page->KsetPropertyData (KControlPanelContainer::kPropertyBackgroundImage, path));
+        auto* image = addItem<KDrawingImageComponent>();
+        ASSERT_TRUE (image->KsetPropertyData (31, path));
+        auto* button = addItem<KControlButtonComponent>();
+        button->KgetOffImage() = { path, {}, false };
+
+        juce::String error;
+        EXPECT_FALSE (page->KloadBackgroundImage (error));
+        EXPECT_TRUE (page->KgetBackgroundImageData().isEmpty());
+
+        // The reader's own refusal, before the other places are tried.
+        error.clear();
+        EXPECT_FALSE (page->KloadImageFile (path, error));
+        EXPECT_EQ ("Error opening image file :" + path, error);
+
+        EXPECT_FALSE (image->KloadImage (error));
+        EXPECT_TRUE (image->KgetImage().data.isEmpty());
+        EXPECT_FALSE (button->KloadButtonImageFile (error));
+        EXPECT_TRUE (button->KgetOffImage().data.isEmpty());
+
+        juce::MemoryOutputStream saved;
+        ASSERT_TRUE (page->KsaveXML (saved, 1, 0, 0));
+        const auto text = saved.toString();
+        EXPECT_TRUE (text.contains (path)) << "the names stay";
+        EXPECT_FALSE (text.contains ("IMAGE_DATA")) << text;
+        EXPECT_FALSE (text.contains ("PRIVATE KEY"));
+        EXPECT_FALSE (text.contains (KTest::KFifoOpenProbe::kProbeText));
     }
 }
 

@@ -430,10 +430,14 @@ TEST_F (ProjectContainerTest, SaveRotatesBackupsAndAFailedWriteLeavesTheTarget)
     EXPECT_TRUE (file ("Rotated.pjxml_Backup_1").loadFileAsString().isNotEmpty());
     EXPECT_EQ ("first", file ("Rotated.pjxml_Backup_2").loadFileAsString());
 
-    // A device that cannot be written fails the save after the backups; the target stays.
+    // A device that cannot be written fails the save; the target and its backups stay.
+    const auto firstBackup = file ("Rotated.pjxml_Backup_1").loadFileAsString();
     auto& broken = place<ProjectTestUnwritableDevice> (*project, projectTestThirdParty);
     EXPECT_FALSE (project->KsaveProjectXML (target));
     EXPECT_EQ (second, target.loadFileAsString());
+    EXPECT_EQ (firstBackup, file ("Rotated.pjxml_Backup_1").loadFileAsString());
+    EXPECT_EQ ("first", file ("Rotated.pjxml_Backup_2").loadFileAsString());
+    EXPECT_FALSE (file ("Rotated.pjxml_Backup_3").exists());
     EXPECT_TRUE (log.Kcontains ("KProjectContainer::KsaveProjectXML: Error writing project XML"));
     EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (log.KgetAppData().KgetAppDataFolder()));
     project->KremoveChild (&broken);
@@ -445,6 +449,41 @@ TEST_F (ProjectContainerTest, SaveRotatesBackupsAndAFailedWriteLeavesTheTarget)
     EXPECT_FALSE (project->KsaveProjectXML (plain.getChildFile ("Rotated.pjxml")));
     EXPECT_EQ ("not a folder", plain.loadFileAsString());
     EXPECT_TRUE (log.Kcontains ("KProjectContainer::KsaveProjectXML: Error creating temp file"));
+}
+
+// A disk that fills while the project is saved: the backups move only once the new file is in
+// place, so three failed saves leave the project and its three backups byte for byte. Before,
+// each failed save first copied the project over the newest backup and shifted the others,
+// and after three the earlier versions were gone. The save that then goes through rotates.
+TEST_F (ProjectContainerTest, FailedSavesOnAFullDiskLeaveTheFileAndEveryBackup)
+{
+    auto project = makeProject();
+    const auto target = file ("Full.pjxml");
+    const auto backup = [this] (int n) { return file (("Full.pjxml_Backup_" + juce::String (n)).toRawUTF8()); };
+    const juce::File files[] = { target, backup (1), backup (2), backup (3) };
+    const char* contents[] = { "current", "backup 1", "backup 2", "backup 3" };
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE (files[i].replaceWithText (contents[i], false, false, nullptr));
+
+    // The new file is far longer than any of them: the limit lets every copy through, not it.
+    project->KsetDescription (juce::String::repeatedString ("A long description of the site. ", 400));
+    for (int attempt = 1; attempt <= 3; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        {
+            const KTest::KScopedFileSizeLimit limit (4096);
+            EXPECT_FALSE (project->KsaveProjectXML (target));
+        }
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (juce::String (contents[i]), files[i].loadFileAsString()) << files[i].getFileName();
+        EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (target.getParentDirectory()));
+    }
+
+    ASSERT_TRUE (project->KsaveProjectXML (target));
+    EXPECT_TRUE (target.loadFileAsString().contains ("A long description of the site."));
+    EXPECT_EQ ("current", backup (1).loadFileAsString());
+    EXPECT_EQ ("backup 1", backup (2).loadFileAsString());
+    EXPECT_EQ ("backup 2", backup (3).loadFileAsString());
 }
 
 TEST_F (ProjectContainerTest, SaveBesideTheUsersFilesLeavesThemAndFollowsALink)

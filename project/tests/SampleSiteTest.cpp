@@ -182,11 +182,19 @@ TEST_F (SampleSiteTest, DamagedCopiesAreRefusedWholeOrReadWhole)
         if (read == nullptr)
         {
             ++refused;
-            // A cut, or a zero byte that ends the text, leaves the file cut short; a changed
-            // byte that breaks the markup is found where it stands.
-            if (d.byte <= 0)
+            // A cut leaves the file cut short; a zero byte, which ends the text, is named at its
+            // own line and column (the sample is ASCII, so columns count bytes); a changed byte
+            // that breaks the markup is found where it stands.
+            if (d.byte < 0)
             {
                 EXPECT_EQ (KOutsideXmlRefusal::Kind::cutShort, refusal.kind) << refusal.logText;
+            }
+            else if (d.byte == 0)
+            {
+                const auto before = juce::String::fromUTF8 (static_cast<const char*> (original.getData()), (int) d.at);
+                EXPECT_EQ (KOutsideXmlRefusal::Kind::zeroByte, refusal.kind) << refusal.logText;
+                EXPECT_EQ (before.retainCharacters ("\n").length() + 1, refusal.line);
+                EXPECT_EQ (before.length() - before.lastIndexOfChar ('\n'), refusal.column);
             }
             else if (refusal.kind == KOutsideXmlRefusal::Kind::notWellFormed)
             {

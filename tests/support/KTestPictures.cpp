@@ -217,4 +217,30 @@ namespace KTest
         picturesFixCrc (changed, chunk);
         return changed;
     }
+
+    juce::MemoryBlock KwithPNGFiller (const juce::MemoryBlock& png, size_t totalSize)
+    {
+        constexpr size_t chunkOverhead = 12;
+        const auto end = picturesFindChunk (png, "IEND");
+        jassert (end > 0 && totalSize >= png.getSize() + chunkOverhead);
+        const auto length = totalSize - png.getSize() - chunkOverhead;
+
+        juce::MemoryBlock chunk (chunkOverhead + length, true);
+        auto* bytes = static_cast<juce::uint8*> (chunk.getData());
+        picturesWriteU32 (bytes, (juce::uint32) length);
+        std::memcpy (bytes + 4, "fiLl", 4); // lower-case first letter: ancillary, skipped
+        for (size_t i = 0; i < length; ++i)
+            bytes[8 + i] = (juce::uint8) (i * 7);
+        picturesFixCrc (chunk, 0);
+
+        juce::MemoryBlock grown (png.getData(), end);
+        grown.append (chunk.getData(), chunk.getSize());
+        grown.append (static_cast<const char*> (png.getData()) + end, png.getSize() - end);
+        return grown;
+    }
+
+    juce::MemoryBlock KmakePNGOfSize (size_t totalSize)
+    {
+        return KwithPNGFiller (KencodePNG (KmakeTestPicture (4, 3, juce::Image::RGB)), totalSize);
+    }
 }

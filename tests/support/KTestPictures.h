@@ -34,4 +34,12 @@ namespace KTest
 
     /** A PNG whose header claims another size (under a correct CRC). */
     juce::MemoryBlock KwithPNGSize (const juce::MemoryBlock& png, juce::uint32 width, juce::uint32 height);
+
+    /** The same picture grown to exactly totalSize bytes by a private ancillary chunk of
+        filler before its end, which readers skip: a picture file of a size a test needs.
+        totalSize must leave room for the chunk (12 bytes beyond the PNG). */
+    juce::MemoryBlock KwithPNGFiller (const juce::MemoryBlock& png, size_t totalSize);
+
+    /** A PNG picture of exactly totalSize bytes. */
+    juce::MemoryBlock KmakePNGOfSize (size_t totalSize);
 }

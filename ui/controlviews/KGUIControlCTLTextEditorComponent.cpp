@@ -3,6 +3,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KRegularFile.h"
 #include "foundation/KSafeFileSave.h"
 #include "pages/KControlTextBoxComponent.h"
 
@@ -184,8 +185,10 @@ void KGUIControlCTLTextEditorComponent::kloadScript()
     const auto file = KUtility::KbrowseForFileToOpen (KUtility::KgetLocalizedText (kTitleLoadScript), kScriptPatterns);
     if (! file.existsAsFile() || file.getSize() <= 0)
         return;
+    // A pipe or a device the user picked is refused without waiting on it.
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.getSize() == 0)
+    KFileRefusal refusal = KFileRefusal::none;
+    if (! KUtility::KreadRegularFile (file, bytes, std::numeric_limits<int>::max(), refusal) || bytes.getSize() == 0)
         return;
     {
         // Replacing deletes, then inserts: one edit, so that offline the device never

@@ -10,6 +10,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KOutsideImage.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "proxies/KPembraDeviceProxyManager.h"
@@ -356,9 +357,10 @@ void KGUICustomButtonComponent::ksavePreset()
 
 void KGUICustomButtonComponent::kimportDiagram()
 {
+    // Only a picture is kept in the preset: any other file the user picked stays out of it.
     const auto file = KUtility::KbrowseForFileToOpen ("Please select a file.", "*.png");
     juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.getSize() == 0)
+    if (! file.existsAsFile() || ! KUtility::KreadOutsideImageFileBytes (file, bytes))
         return;
     KProcessorPresetManager::KgetInstance()->KsetPresetImage (deviceID, number2, &bytes);
 }

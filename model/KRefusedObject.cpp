@@ -1,0 +1,31 @@
+#include "model/KRefusedObject.h"
+
+#include "model/KObjectXmlNames.h"
+
+namespace
+{
+    thread_local KRefusedObjectScope* currentRefusedObjectScope = nullptr;
+}
+
+KRefusedObjectScope::KRefusedObjectScope() noexcept : previous (currentRefusedObjectScope)
+{
+    currentRefusedObjectScope = this;
+}
+
+KRefusedObjectScope::~KRefusedObjectScope()
+{
+    currentRefusedObjectScope = previous;
+}
+
+void KRefusedObjectScope::Knote (const juce::XmlElement& element)
+{
+    if (auto* scope = currentRefusedObjectScope; scope != nullptr && scope->refused.isEmpty())
+        scope->refused = KdescribeElement (element);
+}
+
+juce::String KRefusedObjectScope::KdescribeElement (const juce::XmlElement& element)
+{
+    constexpr int shownNameLength = 64;
+    const auto name = element.getStringAttribute (KObjectXml::NAME).substring (0, shownNameLength);
+    return name.isEmpty() ? element.getTagName() : element.getTagName() + " \"" + name + "\"";
+}
