@@ -112,6 +112,53 @@ TEST_F (SampleSiteTest, CommittedFileIsWhatTheGeneratorWrites)
     folder.deleteRecursively();
 }
 
+// A point element whose DEF_ID names a class that its owner does not read back under the name
+// the class saves itself as (a processor's audio input made an RS-232 port, a device's audio
+// port made a processor point, a logic block's input made an audio input) is refused on open
+// with the point, as other damage is. Before, the site opened without a word, saved the point
+// as "S232_IN" into the processor's schematic, and the saved file could not be opened again.
+TEST_F (SampleSiteTest, APointOfAClassItsOwnerDoesNotReadBackRefusesTheOpen)
+{
+    KTest::KSampleSite site;
+    ASSERT_NE (nullptr, site.KgetProject()) << site.KgetFailure();
+    const auto original = KTest::KgetSampleSiteFile().loadFileAsString();
+
+    struct Case
+    {
+        const char* point;
+        int objectID;
+        const char* savedAs;
+    };
+    const Case cases[] = {
+        { "<LA_IN DEF_ID=\"280000\"", 280010, "S232_IN" },
+        { "<LA_IN DEF_ID=\"280000\"", 280009, "SE_IN" },
+        { "<LA_IN DEF_ID=\"280000\"", 280017, "CL_IN" },
+        { "<SA_IN DEF_ID=\"280004\"", 280000, "LA_IN" },
+        { "<CL_IN DEF_ID=\"280017\"", 280000, "LA_IN" },
+    };
+
+    KTest::KTemporaryFolder folder;
+    const auto copy = folder.KgetFolder().getChildFile ("Swapped.pjxml");
+    for (const auto& c : cases)
+    {
+        const juce::String point (c.point);
+        const auto element = point.substring (1).upToFirstOccurrenceOf (" ", false, false);
+        SCOPED_TRACE (element + " " + juce::String (c.objectID));
+        const int at = original.indexOf (point);
+        ASSERT_GE (at, 0);
+        const auto swapped = original.substring (0, at) + "<" + element + " DEF_ID=\"" + juce::String (c.objectID) + "\""
+                           + original.substring (at + point.length());
+        ASSERT_TRUE (copy.replaceWithText (swapped, false, false, nullptr));
+
+        EXPECT_FALSE (site.KreadFile (copy));
+        EXPECT_EQ (nullptr, site.KgetProject());
+        EXPECT_TRUE (log.Kcontains ("KConnectivityComponent::KloadXML: Point element " + element + " holds a point of object ID "
+                                    + juce::String (c.objectID) + " that is saved as " + c.savedAs + ". Load refused"))
+            << log.KgetText();
+        EXPECT_EQ (swapped, copy.loadFileAsString());
+    }
+}
+
 namespace
 {
     /** The depth of every element in document order (text aside): two documents of the same
