@@ -94,10 +94,15 @@ KCompilableLinkKind::~KCompilableLinkKind() = default;
 
 bool KCompilableLinkKind::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
 {
-    const auto name = KIOPointTypes::KgetLinkElementName (kindType);
+    const auto name = KgetElementName();
     return KUtility::KwriteStringToStream (stream, "\n<" + name)
         && KCompilableLink::KsaveXML (stream, a, b, c)
         && KUtility::KwriteStringToStream (stream, "\n</" + name + ">");
+}
+
+juce::String KCompilableLinkKind::KgetElementName() const
+{
+    return KIOPointTypes::KgetLinkElementName (kindType);
 }
 
 KLocalAudioLink::KLocalAudioLink() : KCompilableLinkKind (K_IO_LOCAL_AUDIO) {}

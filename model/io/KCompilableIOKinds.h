@@ -111,6 +111,8 @@ public:
     /** False at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
+    juce::String KgetElementName() const override;
+
 protected:
     /** The link kind of the points of that type. */
     explicit KCompilableLinkKind (int pointType);

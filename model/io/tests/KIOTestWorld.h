@@ -53,6 +53,7 @@ namespace KIOTest
         explicit TestKindLink (int type) : kindType (type) {}
 
         bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
+        juce::String KgetElementName() const override { return KIOPointTypes::KgetLinkElementName (kindType); }
 
     private:
         int kindType;
