@@ -16,6 +16,7 @@
 #include "dsp/KUniqueName.h"
 #include "foundation/KLogger.h"
 #include "foundation/KAppFolders.h"
+#include "foundation/KRefusedFiles.h"
 #include "foundation/KSystemSettings.h"
 
 #include <iterator>
@@ -144,7 +145,17 @@ bool KDefinitionLibraryManager::KloadAllLibraries()
         if (! KgetLibrary (document.library).KloadLibraryXML (document.resourceName))
             return false;
 
-    return KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KloadLibraryConfigFile (KGenericProtocolDefinitionLibrary::kCustomProtocolFileName);
+    const auto* userFileName = KGenericProtocolDefinitionLibrary::kCustomProtocolFileName;
+    if (KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KloadLibraryConfigFile (userFileName))
+        return true;
+
+    // The file is rewritten whole with the protocols held once the user changes one: what
+    // did not load goes aside first.
+    const auto file = KObjectDefinitionLibrary::KgetLibraryConfigFile (userFileName);
+    KUtility::KkeepRefusedFile (file, "KDefinitionLibraryManager::KloadAllLibraries: The custom protocol file " + file.getFullPathName()
+                                          + " was refused (it is no protocol library of this console, or a protocol in it cannot be read)",
+                                "not every protocol in it is loaded");
+    return false;
 }
 
 KObjectDefinition* KDefinitionLibraryManager::KgetDefinition (int id) const

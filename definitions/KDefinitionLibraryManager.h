@@ -66,7 +66,9 @@ public:
     /** Loads the compiled-in documents into their libraries in the fixed order, then the
         user file "CustomGenericProtocolConf.xml" into the generic protocol library. The first
         load that fails ends the sequence: false, and the later documents stay unloaded (the
-        failing library has logged why). */
+        failing library has logged why). A user file that fails is first kept beside it as
+        "CustomGenericProtocolConf.xml.refused" (numbered after the first), with one log line,
+        as the next change of a custom protocol rewrites the file. */
     bool KloadAllLibraries();
 
     /** The definition of that ID from the first library that has it, asked in the fixed

@@ -150,13 +150,18 @@ bool KObjectDefinitionLibrary::KloadLibraryXML (const char* resourceName)
     return kloadLibraries (*root);
 }
 
-bool KObjectDefinitionLibrary::KloadLibraryConfigFile (const char* fileName)
+juce::File KObjectDefinitionLibrary::KgetLibraryConfigFile (const char* fileName)
 {
     const auto name = juce::String::fromUTF8 (fileName != nullptr ? fileName : "");
 
     // An absolute name is the caller's own file; any other lives in the data folder.
-    const auto file = name.startsWithChar ('/') ? juce::File (name)
-                                                : KUtility::KgetAppDataFile ("ConfigXML/" + name);
+    return name.startsWithChar ('/') ? juce::File (name) : KUtility::KgetAppDataFile ("ConfigXML/" + name);
+}
+
+bool KObjectDefinitionLibrary::KloadLibraryConfigFile (const char* fileName)
+{
+    const auto name = juce::String::fromUTF8 (fileName != nullptr ? fileName : "");
+    const auto file = KgetLibraryConfigFile (fileName);
 
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
     {

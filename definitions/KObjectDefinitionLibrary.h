@@ -56,6 +56,10 @@ public:
         line; otherwise as KloadLibraryXML. */
     bool KloadLibraryConfigFile (const char* fileName);
 
+    /** The file a user file name stands for, as KloadLibraryConfigFile finds it; a null file
+        without an application data folder. */
+    static juce::File KgetLibraryConfigFile (const char* fileName);
+
     /** The record of that ID, or null. */
     KObjectDefinition* KgetDefinition (int id) const;
 

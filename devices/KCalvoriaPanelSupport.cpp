@@ -13,6 +13,9 @@
 
 namespace
 {
+    // Names the safe save's temporary file beside the target.
+    constexpr const char* kDeviceFileKindName = "PanelDevice.xml";
+
     void panelSupportDelete (const juce::File& file)
     {
         if (file != juce::File())
@@ -57,30 +60,17 @@ namespace KCalvoriaPanelSupport
         return {};
     }
 
-    juce::File KgetWriterTempFile()
-    {
-        return KUtility::KgetAppDataFile ("temp_PanelDevice.xml");
-    }
-
     bool KwriteDeviceFile (KPembraBaseDevice& device, const juce::File& target, const KDeviceFileFormat& format)
     {
+        // Straight onto the target through the safe save, whose temporary file is its own:
+        // two consoles writing a panel file at once never take each other's device.
         const juce::String prefix (format.logPrefix);
-        const auto temp = KgetWriterTempFile();
-        const auto written = temp == juce::File() || temp.isDirectory()
-                           ? K_SAVE_TEMPORARY_FILE_FAILED
-                           : KUtility::KsaveEnvelopedXMLFile (temp, temp.getFileName(), format.xmlType, [&] (juce::OutputStream& out)
+        const auto written = KUtility::KsaveEnvelopedXMLFile (target, kDeviceFileKindName, format.xmlType, [&] (juce::OutputStream& out)
                              {
                                  return device.KsaveXML (out, format.a, format.b, format.c);
                              });
         if (! KPanelDeviceLoad::KreportSave (written, prefix.trimCharactersAtEnd (": ").toRawUTF8()))
             return false;
-
-        // The target gets the whole file or keeps what it held.
-        if (target == juce::File() || ! KUtility::KcopyFileSafely (temp, target))
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, prefix + "Error copying temp file");
-            return false;
-        }
 
         device.KsetModified (false);
         return true;

@@ -31,13 +31,9 @@ namespace KCalvoriaPanelSupport
         int a, b, c;           ///< the save options handed to the device's KsaveXML
     };
 
-    /** The writers' own temporary file, "temp_PanelDevice.xml" in the application data folder,
-        shared by the three classes; it stays and is replaced by the next write. */
-    juce::File KgetWriterTempFile();
-
-    /** Writes the device in the file envelope into the writer's temporary file, copies that
-        over the target and clears the device's modified flag. False, with its log line, at
-        the first step that fails. */
+    /** Writes the device in the file envelope onto the target through a temporary file of
+        its own beside it and clears the device's modified flag. False, with its log line, at
+        the first step that fails; the target then keeps what it held. */
     bool KwriteDeviceFile (KPembraBaseDevice& device, const juce::File& target, const KDeviceFileFormat& format);
 
     /** A push's temporary file: the mapped device ID in decimal, "temp_" and the file name,

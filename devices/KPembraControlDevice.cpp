@@ -6,7 +6,6 @@
 #include "devices/KPanelDeviceLoad.h"
 #include "devices/KPembraDSPDevice.h"
 #include "discovery/KPanelPhysicalDevices.h"
-#include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
 #include "foundation/KOutsideXml.h"
 #include "foundation/KResources.h"
@@ -219,10 +218,9 @@ bool KPembraControlDevice::KsavePembraControlDeviceXML (const juce::File& target
 
 bool KPembraControlDevice::KexportUniversalControlDesign (const juce::File& target)
 {
-    const auto temporary = KUtility::KgetAppDataFile (juce::String ("temp_") + controlDeviceExportFileName);
-    const auto written = temporary.isDirectory()
-                       ? K_SAVE_TEMPORARY_FILE_FAILED
-                       : KUtility::KsaveEnvelopedXMLFile (temporary, controlDeviceExportFileName, K_XML_TYPE_CONTROL_PANEL,
+    // Straight onto the target: the safe save's temporary file is its own, so two consoles
+    // exporting at once never take each other's pages, and a link there keeps its file.
+    const auto written = KUtility::KsaveEnvelopedXMLFile (target, controlDeviceExportFileName, K_XML_TYPE_CONTROL_PANEL,
                                                           [this] (juce::OutputStream& stream)
                          {
                              for (int i = 0; i < KgetNumChildren(); ++i)
@@ -230,17 +228,7 @@ bool KPembraControlDevice::KexportUniversalControlDesign (const juce::File& targ
                                      return false;
                              return true;
                          });
-    if (! KPanelDeviceLoad::KreportSave (written, "KPembraControlDevice::KexportUniversalControlDesign"))
-        return false;
-
-    // The temporary file stays where it is, as the user's last export. The target gets the
-    // whole export or keeps what it held, and a link there keeps pointing at its file.
-    if (target == temporary || ! KUtility::KcopyFileSafely (temporary, target))
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraControlDevice::KexportUniversalControlDesign: Error copying temp file");
-        return false;
-    }
-    return true;
+    return KPanelDeviceLoad::KreportSave (written, "KPembraControlDevice::KexportUniversalControlDesign");
 }
 
 bool KPembraControlDevice::KloadFromControlPanelConfig()

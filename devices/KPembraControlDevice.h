@@ -76,8 +76,9 @@ public:
         when the file does not exist or is a folder or does not parse. */
     bool KloadPembraControlDeviceXML (const juce::String& path);
 
-    /** The pages alone in a control-panel document (type 3): written to "temp_PanelDevice.xml"
-        in the application data folder, which stays, and copied over the target. */
+    /** The pages alone in a control-panel document (type 3), saved onto the target through
+        a temporary file of its own (the target keeps what it held when a step fails, which
+        is logged). */
     bool KexportUniversalControlDesign (const juce::File& target);
 
     /** Loads the device from the compiled-in default control-processor design. */

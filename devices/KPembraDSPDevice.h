@@ -232,9 +232,8 @@ public:
 
     /** Exports the design: the first child, which must be a schematic, copied without its
         slot and network card modules, then the embedded control device, in the XML envelope
-        (type 1), written to "temp_Schematic.xml" in the application data folder (which
-        stays) and copied onto the path. False, logged, when a step fails; a design that was
-        not written whole is not copied, so the path keeps what it held. */
+        (type 1), saved onto the path through a temporary file of its own beside it. False,
+        logged, when a step fails; the path then keeps what it held. */
     bool KsaveDeviceSchematicXML (const juce::String& path) override;
 
     /** The schematic of an exported design: a copy of the first child, when that is a

@@ -7,7 +7,6 @@
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KPembraControlDevice.h"
 #include "discovery/KPembraPhysicalDevice.h"
-#include "foundation/KAppFolders.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
@@ -24,7 +23,6 @@ namespace
     constexpr int pembraDesignControlDeviceObjectID = 701012;
     constexpr int pembraDesignXmlType = 1;
     constexpr int pembraDesignProcessorType = 1;
-    constexpr const char* pembraDesignTemporaryName = "Schematic.xml";
 
     // Slots the design leaves out on export and the device's cards fill again on import.
     constexpr int pembraDesignFirstSlot = 1;
@@ -115,29 +113,25 @@ bool KPembraDSPDevice::KremoveThirdPartyControl (juce::uint16 moduleID, juce::in
 
 bool KPembraDSPDevice::KsaveDeviceSchematicXML (const juce::String& path)
 {
-    const auto temporary = KUtility::KgetAppDataFile (juce::String ("temp_") + pembraDesignTemporaryName);
-
     if (schematicOperations.KgetLeadingSchematic() == nullptr)
         return false;
 
     auto design = KmakeDesignSchematic();
     if (design == nullptr)
         return false;
-    if (temporary == juce::File() || temporary.isDirectory())
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KexportSchematic: Error creating temp file");
-        return false;
-    }
 
-    // A design that was not written whole is not copied: the target keeps what it held.
-    if (! KUtility::KsaveFileSafely (temporary, [this, &design] (juce::OutputStream& stream) { return KwriteDesignXML (stream, *design); }))
+    // The design is made whole first, then saved straight onto the path through the safe
+    // save, whose temporary file is its own: two consoles exporting at once never meet, the
+    // path keeps what it held when a step fails, and a link there keeps its file.
+    juce::MemoryOutputStream written;
+    if (! KwriteDesignXML (written, *design))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KexportSchematic: Error writing schematic XML");
         return false;
     }
 
-    // Whole or not at all, and through a link to the file it names.
-    if (! KUtility::KcopyFileSafely (temporary, juce::File (path)))
+    if (! KUtility::KsaveFileSafely (juce::File (path), [&written] (juce::OutputStream& stream)
+                                     { return stream.write (written.getData(), written.getDataSize()); }))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraDSPDevice::KexportSchematic: Error copying temp file");
         return false;

@@ -4,6 +4,7 @@
 #include "foundation/KAppFolders.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KRefusedFiles.h"
 #include "foundation/KResources.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSettingsFile.h"
@@ -39,6 +40,13 @@ namespace
                 visit (*child);
     }
 
+    void keepRefusedSystemDeviceFile (const juce::File& file, const juce::String& reason)
+    {
+        KUtility::KkeepRefusedFile (file, "KUtility::KloadSystemDeviceXML: The system device file " + file.getFullPathName()
+                                              + " was refused (" + reason + ")",
+                                    "a new system device is saved in its place");
+    }
+
     juce::String compiledInModelName()
     {
         juce::String modelName;
@@ -68,8 +76,20 @@ namespace KUtility
 
         if (file.exists())
         {
-            if (const auto root = KparseOutsideXMLFile (file))
-                forEachDeviceElement (*root, [&device] (const juce::XmlElement& element) { device.KloadXML (element); });
+            juce::String parseError;
+            int devices = 0;
+            if (const auto root = KparseOutsideXMLFile (file, &parseError))
+                forEachDeviceElement (*root, [&device, &devices] (const juce::XmlElement& element) {
+                    device.KloadXML (element);
+                    ++devices;
+                });
+
+            // A file that gave nothing is saved over at once, below: what the user had goes
+            // aside first.
+            if (devices == 0)
+                keepRefusedSystemDeviceFile (file, parseError.isNotEmpty()
+                                                       ? parseError
+                                                       : "it holds no " + juce::String (KXmlNames::kDevice) + " element");
 
             // The model of the system device is always the compiled-in one, whatever was stored.
             const auto modelName = compiledInModelName();

@@ -16,7 +16,10 @@ namespace KUtility
         name, and saving at once when that changed it), else from the compiled-in default.
         Then imposes the computer's IP address, the MAC address (when given) with the device
         ID it makes, and the application version; keeps the IP and MAC texts as the last
-        used ones and saves the settings. Reports nothing. Message thread, at start-up. */
+        used ones and saves the settings. A stored file that does not parse or holds no
+        DEVICE element is saved over: it is first kept beside it as "SystemDevice.xml.refused"
+        (numbered after the first), with one log line. Reports nothing else. Message thread,
+        at start-up. */
     void KloadSystemDeviceXML (std::unique_ptr<KCalvoriaDeviceID> identity, const juce::String& macText,
                                const juce::String& ipText, const juce::StringArray& localIPAddresses);
 

@@ -71,8 +71,8 @@ public:
 
     // --- preset files ---
     // Without a record these do nothing and answer false (or 0). The files are written with the
-    // framework's XML writer in its default format, through a temporary file in the
-    // application data folder that is moved onto the target.
+    // framework's XML writer in its default format, through a temporary file of their own
+    // beside the target that is renamed onto it (KPresetFiles::KwritePresetDocument).
 
     /** Saves a processor preset: the record's counts, the name and image of the slot (or, for
         an index outside 0 to 99, the device's current ones) and every block's values on the

@@ -15,27 +15,17 @@ namespace
     constexpr int kControlPresetsInputSide = 0;
     constexpr int kControlPresetsOutputSide = 1;
 
-    /** Writes the document to the temporary file and copies that onto the user's target, whole
-        or not at all: a target that is a link keeps it and the file it names gets the document.
-        The temporary file goes once the copy is in place; false, with the operation's log line,
-        when the document is not in place, and the temporary file then stays behind. */
-    bool controlPresetsWriteThroughTemporary (const juce::XmlElement& root, const juce::File& temporary, const juce::File& target,
-                                              const char* operation)
+    /** Writes the document straight onto the user's target through the safe save, whole or
+        not at all: its temporary file is its own, so two consoles saving at once never meet,
+        and a target that is a link keeps it. False, with the operation's log line, when the
+        document is not in place. */
+    bool controlPresetsWrite (const juce::XmlElement& root, const juce::File& target, const char* operation)
     {
-        if (KPresetFiles::KwritePresetDocument (root, temporary) && KUtility::KcopyFileSafely (temporary, target))
-        {
-            temporary.deleteFile();
+        if (KPresetFiles::KwritePresetDocument (root, target))
             return true;
-        }
 
         KUtility::KwriteLogText (K_LOG_ERROR, juce::String ("KControlDSPData::") + operation + ": Error copying temp file");
         return false;
-    }
-
-    void controlPresetsDeleteStale (const juce::File& temporary)
-    {
-        if (temporary.exists())
-            temporary.deleteFile();
     }
 
     /** The side of an IO element: its MARK, -1 when missing. */
@@ -62,9 +52,6 @@ bool KControlDSPData::KsavePresetXML (juce::uint64 deviceID, const juce::File& t
         return false;
 
     juce::XmlElement root (KDSPXml::kPresetRoot);
-    const auto temporary = KPresetFiles::KgetTemporaryFile (KPresetFiles::kTemporaryPresetName);
-    controlPresetsDeleteStale (temporary);
-
     auto* presets = KProcessorPresetManager::KgetInstance();
     root.setAttribute (KDSPXml::kInputCount, (int) configuration->inputCount);
     root.setAttribute (KDSPXml::kOutputCount, (int) configuration->outputCount);
@@ -84,7 +71,7 @@ bool KControlDSPData::KsavePresetXML (juce::uint64 deviceID, const juce::File& t
         set->KwritePresetFunctions (deviceID, *side);
     }
 
-    return controlPresetsWriteThroughTemporary (root, temporary, target, "KsavePresetXML");
+    return controlPresetsWrite (root, target, "KsavePresetXML");
 }
 
 bool KControlDSPData::KloadPresetXML (juce::uint64 deviceID, const juce::File& source, int slotIndex)
@@ -127,9 +114,6 @@ bool KControlDSPData::KsaveSpeakParameter (juce::uint64 deviceID, const juce::Ar
     auto* side = root.createNewChildElement (KDSPXml::kPresetSide);
     side->setAttribute (KDSPXml::kMark, kControlPresetsOutputSide);
 
-    const auto temporary = KPresetFiles::KgetTemporaryFile (KPresetFiles::kTemporaryChannelPresetName);
-    controlPresetsDeleteStale (temporary);
-
     for (const int channel : channels)
     {
         auto* element = side->createNewChildElement (KDSPXml::kPresetChannel);
@@ -139,7 +123,7 @@ bool KControlDSPData::KsaveSpeakParameter (juce::uint64 deviceID, const juce::Ar
             configuration->outputs->KwriteChannelFunctions (deviceID, channel, *element);
     }
 
-    return controlPresetsWriteThroughTemporary (root, temporary, target, "KsaveSpeakParameter");
+    return controlPresetsWrite (root, target, "KsaveSpeakParameter");
 }
 
 bool KControlDSPData::KloadSpeakParameter (juce::uint64 deviceID, const juce::File& source, const juce::Array<int>& targets)

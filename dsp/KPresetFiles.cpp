@@ -31,8 +31,6 @@ namespace KPresetFiles
         return presetFilesAppDataChild (juce::String (kPresetFolderName) + "/" + kCurrentImageName);
     }
 
-    juce::File KgetTemporaryFile (const char* name) { return presetFilesAppDataChild (name); }
-
     juce::String KgetImageText (const juce::MemoryBlock& bytes) { return bytes.toBase64Encoding(); }
 
     juce::int64 KgetImageKey (const juce::String& imageText) { return imageText.hashCode64(); }

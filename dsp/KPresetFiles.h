@@ -15,8 +15,6 @@ namespace KPresetFiles
 
     inline constexpr const char* kPresetFolderName = "Presets";
     inline constexpr const char* kCurrentImageName = "Current.png";
-    inline constexpr const char* kTemporaryPresetName = "temp_Preset.xml";
-    inline constexpr const char* kTemporaryChannelPresetName = "temp_ChannelPreset.xml";
 
     bool KisSlot (int index) noexcept;
 
@@ -30,9 +28,6 @@ namespace KPresetFiles
     juce::File KgetSlotFile (int index);
 
     juce::File KgetCurrentImageFile();
-
-    /** A file of that name directly in the application data folder. */
-    juce::File KgetTemporaryFile (const char* name);
 
     /** The image text of the bytes: the framework's memory-block base-64 form (count, ".",
         six bits per character); "0." for no bytes. */

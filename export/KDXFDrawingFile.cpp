@@ -2,7 +2,6 @@
 
 #include "export/KDXFEntityWriters.h"
 #include "export/KDXFImageReference.h"
-#include "foundation/KAppFolders.h"
 #include "foundation/KDXFExportContext.h"
 #include "foundation/KLogger.h"
 #include "foundation/KResources.h"
@@ -98,23 +97,27 @@ namespace KUtility
         context.folderPath = target.getParentDirectory().getFullPathName();
         context.drawingPath = target.getParentDirectory().getChildFile (target.getFileNameWithoutExtension()).getFullPathName();
 
-        const auto temporary = KgetAppDataFile ("temp_DXFfile.dxf");
-        if (temporary == juce::File() || temporary.isDirectory())
+        // Straight onto the target through the safe save, whose temporary file is its own:
+        // two consoles writing drawings at once never take each other's, and a failed save
+        // never leaves half a drawing where the previous one was.
+        enum class Step { temporaryFile, drawing, replacing } step = Step::temporaryFile;
+        const bool saved = KsaveFileSafely (target, [&] (juce::OutputStream& stream)
         {
-            KwriteLog (1, "KProjectContainer::KsaveDXF: Error creating temp file");
-            return false;
-        }
+            step = Step::drawing;
+            if (! KwriteDXFDrawing (stream, containers, context, templates))
+                return false;
+            step = Step::replacing;
+            return true;
+        });
 
-        if (! KsaveFileSafely (temporary, [&] (juce::OutputStream& stream) { return KwriteDXFDrawing (stream, containers, context, templates); }))
+        if (! saved)
         {
-            KwriteLog (1, "KProjectContainer::KsaveDXF: Error writing temp file");
-            return false;
-        }
-
-        // A failed copy never leaves half a drawing where the previous one was.
-        if (! KcopyFileSafely (temporary, target))
-        {
-            KwriteLog (1, "KProjectContainer::KsaveDXF: Error copying temp file");
+            // A missing folder is refused where the drawing would be put in place, as every
+            // save refuses one.
+            const bool placing = step == Step::replacing || (step == Step::temporaryFile && ! target.getParentDirectory().isDirectory());
+            KwriteLog (1, placing                  ? "KProjectContainer::KsaveDXF: Error copying temp file"
+                        : step == Step::drawing    ? "KProjectContainer::KsaveDXF: Error writing temp file"
+                                                   : "KProjectContainer::KsaveDXF: Error creating temp file");
             return false;
         }
 

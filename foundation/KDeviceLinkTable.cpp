@@ -2,6 +2,7 @@
 
 #include "foundation/KAppFolders.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KRefusedFiles.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlNames.h"
@@ -54,6 +55,14 @@ namespace
     juce::File deviceLinksFile()
     {
         return KUtility::KgetAppDataFile (KXmlNames::kDeviceLinksFileName);
+    }
+
+    // The table is written over the file at exit: a file read only in part goes aside first.
+    void keepRefusedDeviceLinksFile (const juce::File& file, const juce::String& reason, const juce::String& consequence)
+    {
+        KUtility::KkeepRefusedFile (file, "KDeviceLinkTable::KloadDeviceLinksXML: The device link file " + file.getFullPathName()
+                                              + " was refused (" + reason + ")",
+                                    consequence);
     }
 }
 
@@ -162,14 +171,24 @@ bool KDeviceLinkTable::KsaveDeviceLinksXML() const
 void KDeviceLinkTable::KloadDeviceLinksXML()
 {
     const auto file = deviceLinksFile();
-    if (! file.existsAsFile())
+    if (! file.existsAsFile() || file.getSize() == 0)
         return;
 
-    if (const auto root = KUtility::KparseOutsideXMLFile (file))
-        KreadDeviceLinks (*root);
+    juce::String parseError;
+    const auto root = KUtility::KparseOutsideXMLFile (file, &parseError);
+    if (root == nullptr)
+    {
+        keepRefusedDeviceLinksFile (file, parseError.isNotEmpty() ? parseError : juce::String ("it cannot be read"),
+                                    "no link is read from it");
+        return;
+    }
+
+    if (! KreadDeviceLinks (*root))
+        keepRefusedDeviceLinksFile (file, "a record without a link group ends what can be read",
+                                    "only the links before it are read");
 }
 
-void KDeviceLinkTable::KreadDeviceLinks (const juce::XmlElement& root)
+bool KDeviceLinkTable::KreadDeviceLinks (const juce::XmlElement& root)
 {
     for (const auto* group : root.getChildIterator())
     {
@@ -189,9 +208,10 @@ void KDeviceLinkTable::KreadDeviceLinks (const juce::XmlElement& root)
 
             // An unlinked record is never written, so one in the file ends what can be trusted.
             if (linkGroup < 0)
-                return;
+                return false;
 
             links.add (std::make_unique<KDeviceLink> (deviceID, side, linkGroup, channel));
         }
     }
+    return true;
 }

@@ -83,7 +83,11 @@ public:
     bool KsaveDeviceLinksXML() const;
 
     /** Appends the records of "DeviceLinks.xml" in the application data folder (see
-        KreadDeviceLinks); a missing or unreadable file adds nothing. Logs nothing. */
+        KreadDeviceLinks); a missing or empty file adds nothing. A file that does not parse
+        adds nothing, and one whose reading ended at an unlinked record adds the records
+        before it: either is first kept beside it as "DeviceLinks.xml.refused" (numbered
+        after the first), with one log line, so that the save at exit cannot write over the
+        only copy of the user's links. */
     void KloadDeviceLinksXML();
 
     /** The content of the file between envelope header and footer; false at the first failed
@@ -93,8 +97,8 @@ public:
     /** Appends the records of a parsed file: every DEVICE in every DEVICE_LINKS under the root
         (element names in any letter case), in document order, without a test for keys
         already present. The first record without a link group of 0 or more ends the reading;
-        the records before it stay. */
-    void KreadDeviceLinks (const juce::XmlElement& root);
+        the records before it stay. False when such a record ended it. */
+    bool KreadDeviceLinks (const juce::XmlElement& root);
 
     /** How many records the table holds, cleared ones included. */
     int KgetNumRecords() const noexcept { return links.size(); }

@@ -11,6 +11,7 @@
 #include "model/KSizableComponent.h"
 #include "model/KObjectXmlNames.h"
 #include "model/KRefusedObject.h"
+#include "model/KSavedElementName.h"
 #include "model/io/KConnectionAccess.h"
 #include "model/io/KLinkDrawing.h"
 #include "pages/KControlBaseComponent.h"
@@ -212,6 +213,16 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
 
         if (! child->KloadXML (*childElement))
             return refuse (*childElement, child.get(), scope);
+
+        // The child is saved under the element of its own class: one that this container does
+        // not read back (a DEF_ID of another class) would be dropped by the next save.
+        if (const auto savedAs = KObjectXml::KgetSavedElementName (*child); savedAs.has_value() && ! kisAcceptedChildTag (*savedAs))
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KBaseContainer->KloadContainerXML: Child " + childElementText (*childElement)
+                                                      + " is saved as " + (savedAs->isEmpty() ? juce::String ("no element") : *savedAs)
+                                                      + ", which its container does not read back");
+            return refuse (*childElement, nullptr, scope);
+        }
 
         if (auto* control = dynamic_cast<KControlBaseComponent*> (child.get()))
         {

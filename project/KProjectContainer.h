@@ -65,11 +65,11 @@ public:
 
     /** Writes one DXF drawing of the document containers of the list (others are skipped),
         side by side from x 50 with 50 between pages, with its pictures in the folder beside
-        it named after it with "_images" appended. The drawing is written to "temp_DXFfile.dxf"
-        in the application data folder, where it stays, and replaces the target (a link: the
-        file it names) only when it is complete, through a temporary file of its own. False, with the target untouched, for an empty list, a missing section
-        template, a failed write or a failed copy. Message thread; one drawing at a time.
-        Defined with the exporters. */
+        it named after it with "_images" appended. The drawing is streamed into a temporary
+        file of its own beside the target and replaces the target (a link: the file it names)
+        only when it is complete. False, with the target untouched, for an empty list, a
+        missing section template, a failed write or a failed rename. Message thread; one
+        drawing at a time. Defined with the exporters. */
     static bool KsaveDXF (const juce::Array<KBaseContainer*>& containers, const juce::String& targetPath);
 
     /** One drawing per document container of the list, at the i-th folder text followed by

@@ -18,6 +18,7 @@
 #include "model/KObjectPropertyList.h"
 #include "model/KObjectIDTable.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KSavedElementName.h"
 #include "model/cards/KCardConnectivityComponent.h"
 #include "project/KProjectXmlForms.h"
 #include "project/KProjectXmlNames.h"
@@ -342,6 +343,17 @@ bool KSchematicContainer::kloadSystemComponent (const juce::XmlElement& element,
 
         if (! slot->KloadXML (*componentElement))
             return false;
+
+        // The slot is saved under the element of its own class; only a COMPONENT is read back.
+        if (const auto savedAs = KObjectXml::KgetSavedElementName (*slot);
+            savedAs.has_value() && ! savedAs->equalsIgnoreCase (KProjectXml::COMPONENT))
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KSchematicContainer::KloadXML: A system module of object ID "
+                                                      + juce::String (slot->KgetObjectID()) + " is saved as "
+                                                      + (savedAs->isEmpty() ? juce::String ("no element") : *savedAs)
+                                                      + ", which the schematic does not read back");
+            return false;
+        }
     }
 
     return true;

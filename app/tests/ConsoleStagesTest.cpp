@@ -327,6 +327,65 @@ TEST_F (ConsoleStages, DestructionSavesTheLinksAndSettingsAndEndsTheManagers)
     EXPECT_EQ (2, KDeviceLinkTable::KgetInstance()->KfindLink (1234, 1, 5));
 }
 
+// The files the console keeps for itself, damaged: each is moved aside under a name that says
+// so, with one log line, before the start-up or the exit writes in its place. Before, a link
+// file cut short was dropped without a word and the exit wrote an empty table over it.
+TEST_F (ConsoleStages, DamagedApplicationFilesAreKeptBeforeTheConsoleWritesOverThem)
+{
+    const juce::String linkRecords = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n"
+                                     "  <KELVAN_HEADER XML_TYPE=\"16\"></KELVAN_HEADER>\n<DEVICE_LINKS>"
+                                     "\n<DEVICE ID=\"1234\" IO=\"0\" CH=\"0\" LINK_CH=\"0\">\n</DEVICE>"
+                                     "\n<DEVICE ID=\"1234\" IO=\"0\" CH=\"1\" LINK_CH=\"0\">\n</DEVICE>"
+                                     "\n<DEVICE ID=\"1234\" IO=\"1\" CH=\"2\" LINK_CH=\"1\">\n</DEVICE>"
+                                     "\n<DEVICE ID=\"1234\" IO=\"1\" CH=\"3\" LINK_CH=\"1\">\n</DEVICE>";
+    struct Damaged
+    {
+        const char* path;
+        juce::String text;
+        const char* line;
+    };
+    const Damaged files[] = {
+        { "DeviceLinks.xml", linkRecords + "\n<DEV", "KDeviceLinkTable::KloadDeviceLinksXML: The device link file " },
+        { "SystemDevice.xml", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n<DEVICE NAME=\"Stage console\" MODEL_NAME=\"PEMBRA_CONS",
+          "KUtility::KloadSystemDeviceXML: The system device file " },
+        { "ConfigXML/CustomGenericProtocolConf.xml", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/><LIBRARY><DEFINITION ID=\"2500001\" NAME=\"Amp",
+          "KDefinitionLibraryManager::KloadAllLibraries: The custom protocol file " },
+    };
+    // A console that ran before; its files are then damaged.
+    useAddresses ({ "127.0.0.1" });
+    window = std::make_unique<KQoConsoleWindow>();
+    runStartUp();
+    window.reset();
+    for (const auto& f : files)
+    {
+        const auto file = dataFolder().getChildFile (f.path);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (f.text, false, false, nullptr));
+    }
+
+    window = std::make_unique<KQoConsoleWindow>();
+    runStartUp();
+    ASSERT_TRUE (console().kisStageTwoDone());
+    EXPECT_EQ (-1, KDeviceLinkTable::KgetInstance()->KfindLink (1234, 0, 0)) << "nothing of a refused file is read";
+    window.reset();
+
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.path);
+        const auto file = dataFolder().getChildFile (f.path);
+        const auto kept = file.getSiblingFile (file.getFileName() + ".refused");
+        EXPECT_EQ (f.text, kept.loadFileAsString());
+        EXPECT_EQ (1, log.KcountLines (f.line)) << log.KgetText();
+        EXPECT_TRUE (log.Kcontains (file.getFullPathName() + " was refused ("));
+        EXPECT_TRUE (log.Kcontains ("; kept as " + kept.getFileName() + ", "));
+    }
+
+    // The console wrote its own files beside the kept copies, which stay as they were.
+    EXPECT_TRUE (dataFolder().getChildFile ("DeviceLinks.xml").loadFileAsString().contains ("<DEVICE_LINKS>\n</DEVICE_LINKS>"));
+    EXPECT_TRUE (dataFolder().getChildFile ("SystemDevice.xml").loadFileAsString().contains ("MODEL_NAME=\"PEMBRA_CONSOLE\""));
+    EXPECT_FALSE (dataFolder().getChildFile ("ConfigXML/CustomGenericProtocolConf.xml").exists());
+}
+
 TEST_F (ConsoleStages, AnUnsavedProjectIsSavedDroppedOrKeptByTheShutdownQuestion)
 {
     struct Case

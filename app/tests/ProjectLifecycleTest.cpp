@@ -430,6 +430,26 @@ TEST_F (ProjectLifecycle, APageNamingAPrivateFileShowsAndSavesNoneOfIt)
     EXPECT_FALSE (saved.contains ("4711"));
 }
 
+// A processor's audio input whose DEF_ID names an RS-232 port: File > Open refuses the site
+// with the invalid-file box and opens nothing. Before, it opened without a word and its next
+// save wrote a file that could not be opened again.
+TEST_F (ProjectLifecycle, APointOfAnotherFamilysClassIsRefusedByTheOpen)
+{
+    const auto file = writeProject ("Swapped.pjxml", kLifecycleCurrentHeader);
+    const auto text = file.loadFileAsString().replaceFirstOccurrenceOf ("<LA_IN DEF_ID=\"280000\"", "<LA_IN DEF_ID=\"280010\"");
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    answerer.emplace();
+    EXPECT_FALSE (console().kloadProject (file.getFullPathName()));
+    EXPECT_EQ (nullptr, console().kgetProject());
+    ASSERT_EQ (1u, answerer->KgetRequests().size());
+    EXPECT_EQ (KDialogKind::warningOkCancel, answerer->KgetRequests().front().kind);
+    EXPECT_TRUE (askedMessages()[0].startsWith ("Invalid Project File. Cannot Open.")) << askedMessages()[0];
+    EXPECT_TRUE (log.Kcontains ("holds a point of object ID 280010 that is saved as S232_IN. Load refused"));
+    EXPECT_EQ (text, file.loadFileAsString());
+    EXPECT_TRUE (settings().recentProjects[0].isEmpty());
+}
+
 TEST_F (ProjectLifecycle, SaveAsMakesANewProjectWhoseFileTheNextSaveWrites)
 {
     ASSERT_TRUE (console().kcreateNewProject());

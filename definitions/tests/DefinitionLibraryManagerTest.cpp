@@ -145,6 +145,56 @@ TEST_F (DefinitionLibraryManagerTest, UserFileThatIsCutOrNestedTooDeepFailsWithN
     }
 }
 
+// The user file is rewritten whole with the protocols held once the user changes one: a file
+// that did not load is kept beside it under a name that says so, with one log line, first. A
+// whole file loads without a word. Before, the refusal was silent and the next change wrote
+// over the protocols that had not loaded.
+TEST_F (DefinitionLibraryManagerTest, ARefusedUserFileIsKeptBesideItWithOneLogLine)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        const char* keptAs; // null: loads
+        bool firstLoaded;
+    };
+    const Case cases[] = {
+        { "another document kind", "<KELVAN><KELVAN_HEADER XML_TYPE=\"1\"/><LIBRARY><DEFINITION ID=\"2500001\" NAME=\"A\"/></LIBRARY></KELVAN>",
+          "CustomGenericProtocolConf.xml.refused", false },
+        { "cut short", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/><LIBRARY><DEFINITION ID=\"2500001\" NAME=\"A\"/></LIB",
+          "CustomGenericProtocolConf.xml.refused-2", false },
+        { "a protocol that cannot be read", KTest::KmakeDocument ("<DEFINITION ID=\"2500001\" NAME=\"A\"/><DEFINITION ID=\"x\"/>"),
+          "CustomGenericProtocolConf.xml.refused-3", true },
+        { "whole", KTest::KmakeDocument ("<DEFINITION ID=\"2500001\" NAME=\"A\"/>"), nullptr, true },
+    };
+
+    ASSERT_TRUE (userFile().getParentDirectory().createDirectory());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        manager.KclearAllLibraries();
+        serveAllDocuments();
+        ASSERT_TRUE (userFile().replaceWithText (c.text, false, false, nullptr));
+        const int linesBefore = log.KcountLines ("was refused");
+
+        EXPECT_EQ (c.keptAs == nullptr, manager.KloadAllLibraries());
+        EXPECT_EQ (c.firstLoaded, manager.KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KgetDefinition (2500001) != nullptr);
+        if (c.keptAs == nullptr)
+        {
+            EXPECT_EQ (linesBefore, log.KcountLines ("was refused"));
+            EXPECT_EQ (c.text, userFile().loadFileAsString());
+            continue;
+        }
+
+        EXPECT_EQ (linesBefore + 1, log.KcountLines ("was refused")) << log.KgetText();
+        EXPECT_TRUE (log.Kcontains ("KDefinitionLibraryManager::KloadAllLibraries: The custom protocol file " + userFile().getFullPathName()
+                                    + " was refused (")) << log.KgetText();
+        EXPECT_TRUE (log.Kcontains (juce::String ("; kept as ") + c.keptAs + ", not every protocol in it is loaded"));
+        EXPECT_FALSE (userFile().exists());
+        EXPECT_EQ (c.text, userFile().getSiblingFile (c.keptAs).loadFileAsString());
+    }
+}
+
 TEST_F (DefinitionLibraryManagerTest, FirstFailingDocumentEndsTheSequence)
 {
     for (size_t failing = 0; failing < std::size (kDocuments); ++failing)

@@ -112,17 +112,17 @@ namespace
     const PanelCase panelCases[] = {
         { "Touch", "KCalvoriaTouchDevice", PanelKind::touch, 700104, "CALPANEL_TOUCH_DEVICE", "TOUCH_PANEL", 130013, 220011, 1, "PanelDevice.xml",
           "CalvoriaTouchDevice.xml", 17, 3, "Error Loading Panel Config to Device:", "Cannot save panel configuration for Device:",
-          "KCalvoriaTouchDevice::KsaveTouchDeviceXML: Error creating temp file", false,
+          "KCalvoriaTouchDevice::KsaveTouchDeviceXML: Error copying temp file", false,
           [] (KPembraBaseDevice& d, const juce::File& f) { return dynamic_cast<KCalvoriaTouchDevice&> (d).KsaveTouchDeviceXML (f); },
           heldImagesOf<KCalvoriaTouchDevice> },
         { "PC", "KCalvoriaPCDevice", PanelKind::pc, 700100, "CALPANEL_PC_DEVICE", "PC_PANEL", 130007, 220004, 1, "PCPanelDevice.xml",
           "CalvoriaPCDevice.xml", 17, 3, "Error Loading Panel Config to Device:", "Cannot save panel configuration for Device:",
-          "KCalvoriaPCDevice::KsavePCDeviceXML: Error creating temp file", true,
+          "KCalvoriaPCDevice::KsavePCDeviceXML: Error copying temp file", true,
           [] (KPembraBaseDevice& d, const juce::File& f) { return dynamic_cast<KCalvoriaPCDevice&> (d).KsavePCDeviceXML (f); },
           heldImagesOf<KCalvoriaPCDevice> },
         { "Mini", "KCalvoriaMiniDevice", PanelKind::mini, 700110, "CALPANEL_MINI_DEVICE", "MINI_PANEL", 130008, 220005, 0, "PanelSchematic.xml",
           "CalvoriaMiniDevice.xml", 18, 4, "Error Loading Netlist to Device:", "Cannot save design for Device:",
-          "KCalvoriaMiniDevice::KsaveMiniPanelDeviceXML: Error creating temp file", false,
+          "KCalvoriaMiniDevice::KsaveMiniPanelDeviceXML: Error copying temp file", false,
           [] (KPembraBaseDevice& d, const juce::File& f) { return dynamic_cast<KCalvoriaMiniDevice&> (d).KsaveMiniPanelDeviceXML (f); },
           heldImagesOf<KCalvoriaMiniDevice> },
     };
@@ -324,8 +324,8 @@ TEST_P (CalvoriaPanelFamilyTest, EditorsFromTheFactory)
 }
 
 // The device file: the envelope of its XML type around the device's element with its mapping
-// and its page, byte for byte; writing it clears the modified flag and leaves the writer's
-// own temporary file behind.
+// and its page, byte for byte; writing it clears the modified flag and leaves no temporary
+// file, neither beside the target nor in the application data folder.
 TEST_P (CalvoriaPanelFamilyTest, DeviceFileGolden)
 {
     auto& device = makeMappedDevice();
@@ -337,7 +337,8 @@ TEST_P (CalvoriaPanelFamilyTest, DeviceFileGolden)
 
     EXPECT_EQ (KTest::KreadGoldenFile (KDEVICES_GOLDEN_FOLDER, c.golden), target.loadFileAsString());
     EXPECT_FALSE (device.KisModified());
-    EXPECT_TRUE (appDataFile ("temp_PanelDevice.xml").existsAsFile());
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (folder.KgetFolder()).isEmpty());
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (appDataFile ("x").getParentDirectory()).isEmpty());
 
     juce::String diagnostics;
     const auto lint = KTest::KcheckWithXmllint (target, diagnostics);
@@ -489,19 +490,36 @@ TEST_P (CalvoriaPanelFamilyTest, RefusedUploadReleasesTheImages)
     EXPECT_NE (KDeviceProxy::kStateOffline, KPhysicalDeviceManager::KgetInstance()->KgetPhysicalDevice (kPanelDeviceID)->KgetProxy()->KgetProxyState());
 }
 
-// A device file that cannot be written: the class's message and log line, the images
-// released, no temporary file left and nothing sent.
+// Two consoles write the device file at the same moment, each its own: every file holds its
+// own console's device. Before, both wrote one fixed file in the application data folder and
+// copied it to their target, so that one console's device could land in the other's file.
+TEST_P (CalvoriaPanelFamilyTest, TwoConsolesWritingTheDeviceFileAtOnceEachGetTheirOwn)
+{
+    auto& device = makeMappedDevice();
+    KTest::KTemporaryFolder files;
+    KTest::KexpectExportsOfTwoProcessesStayApart (files.KgetFolder(), [&] (int process, const juce::File& target)
+    {
+        device.KsetName (process == 0 ? "Foyer" : "Lobby");
+        return c.save (device, target);
+    });
+}
+
+// A device file that cannot be written (a folder of the user's where the push puts it): the
+// class's message and log line, the images released, the folder as it was, no temporary file
+// left and nothing sent.
 TEST_P (CalvoriaPanelFamilyTest, UnwritableDeviceFileFailsThePush)
 {
     auto& device = makeMappedDevice();
     ASSERT_TRUE (compile (device).answer);
-    ASSERT_TRUE (appDataFile ("temp_PanelDevice.xml").createDirectory());
+    ASSERT_TRUE (pushTempFile().createDirectory());
+    ASSERT_TRUE (pushTempFile().getChildFile ("held.txt").replaceWithText ("held"));
 
     juce::String message;
     EXPECT_FALSE (push (device, message));
     EXPECT_EQ (juce::String (c.saveFailedMessage) + "Foyer\n", message);
     EXPECT_TRUE (log.Kcontains (c.saveFailedLog));
-    EXPECT_FALSE (pushTempFile().exists());
+    EXPECT_EQ ("held", pushTempFile().getChildFile ("held.txt").loadFileAsString());
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (pushTempFile().getParentDirectory()).isEmpty());
     EXPECT_EQ (nullptr, c.images (device).panelImage);
     EXPECT_EQ (c.pushKeepsImageList, c.images (device).imageList != nullptr);
     EXPECT_TRUE (journal.empty());

@@ -7,6 +7,7 @@
 #include "discovery/KDantePhysicalDevice.h"
 #include "discovery/KDeviceID.h"
 #include "discovery/KPhysicalDeviceManager.h"
+#include "foundation/KTextConversions.h"
 #include "model/KNamedComponent.h"
 #include "project/KNamedContainer.h"
 #include "proxies/KDanteDeviceProxy.h"
@@ -97,15 +98,39 @@ namespace KDeviceTest
         void useChildTable (KDeviceChildTable table) { KsetAcceptedChildTags (KDeviceTables::KgetChildTags (table)); }
     };
 
+    /** A container stand-in that, once read, writes itself back as the element it was read
+        from, as every real child class writes its own element (a container reads back only
+        children saved under its tags). */
+    class ReadBackContainer : public KNamedContainer
+    {
+    public:
+        bool KloadXML (const juce::XmlElement& element) override
+        {
+            readAs = element.getTagName();
+            return KNamedContainer::KloadXML (element);
+        }
+
+        bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override
+        {
+            if (readAs.isEmpty())
+                return KNamedContainer::KsaveXML (stream, a, b, c);
+            return KUtility::KwriteStringToStream (stream, "\n<" + readAs) && KNamedContainer::KsaveXML (stream, a, b, c)
+                && KUtility::KwriteStringToStream (stream, "\n</" + readAs + ">");
+        }
+
+    private:
+        juce::String readAs;
+    };
+
     /** A container child of a given object ID. */
-    class Child : public KNamedContainer
+    class Child : public ReadBackContainer
     {
     public:
         explicit Child (int objectID) { KsetObjectID (objectID); }
     };
 
     /** A schematic child: a container that answers the device's schematic questions. */
-    class Schematic : public KNamedContainer, public KDeviceSchematicAccess
+    class Schematic : public ReadBackContainer, public KDeviceSchematicAccess
     {
     public:
         Schematic() { KsetObjectID (130005); }

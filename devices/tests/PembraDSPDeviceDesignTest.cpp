@@ -163,7 +163,7 @@ namespace
 }
 
 // The export writes the first schematic without its cards and then the embedded control
-// device, in the envelope of type 1, through the temporary file that stays; importing it into
+// device, in the envelope of type 1, straight onto the target; importing it into
 // a device with the same cards gives back the design that was exported, with that device's
 // cards, its own control device addressed to it, and nothing else of what the device held.
 TEST_F (PembraDSPDeviceDesignTest, ExportedDesignImportsWithTheImportingDevicesCards)
@@ -175,7 +175,7 @@ TEST_F (PembraDSPDeviceDesignTest, ExportedDesignImportsWithTheImportingDevicesC
     const auto design = file ("Design.xml");
     ASSERT_TRUE (source.KsaveDeviceSchematicXML (design.getFullPathName()));
     const auto written = design.loadFileAsString();
-    EXPECT_EQ (written, file ("temp_Schematic.xml").loadFileAsString());
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (design.getParentDirectory()).isEmpty());
     EXPECT_TRUE (written.contains ("XML_TYPE=\"1\""));
     EXPECT_FALSE (written.contains ("CardIn")) << written;
     EXPECT_LT (written.indexOf ("<SCHEMATIC"), written.indexOf ("<PEMBRA_CONTROL_DEVICE"));
@@ -274,14 +274,13 @@ TEST_F (PembraDSPDeviceDesignTest, ExportNeedsASchematicFirstAndAReachableTarget
     EXPECT_TRUE (log.Kcontains ("KPembraDSPDevice::KexportSchematic: Error copying temp file"));
     EXPECT_FALSE (unreachable.exists());
 
-    // A folder in the temporary file's place cannot be replaced by the file.
-    const auto temporary = file ("temp_Schematic.xml");
-    ASSERT_TRUE (temporary.deleteFile());
-    ASSERT_TRUE (temporary.getChildFile ("held.txt").create());
+    // A folder of the user's at the target cannot be replaced by the file, and stays.
+    ASSERT_TRUE (target.getChildFile ("held.txt").create());
     EXPECT_FALSE (device.KsaveDeviceSchematicXML (target.getFullPathName()));
-    EXPECT_TRUE (log.Kcontains ("KPembraDSPDevice::KexportSchematic: Error creating temp file"));
-    EXPECT_FALSE (target.exists());
-    ASSERT_TRUE (temporary.deleteRecursively());
+    EXPECT_EQ (2, log.KcountLines ("KPembraDSPDevice::KexportSchematic: Error copying temp file"));
+    EXPECT_TRUE (target.getChildFile ("held.txt").existsAsFile());
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (target.getParentDirectory()).isEmpty());
+    ASSERT_TRUE (target.deleteRecursively());
 
     // The panel in first place: nothing is written and no module is found.
     auto schematic = device.KtakeChild (schematicFirst);
@@ -596,6 +595,26 @@ TEST_F (PembraDSPDeviceDesignTest, ImportAtAnotherRateWarnsOfUnsuitableModules)
         {
             EXPECT_FALSE (module->KisValid()) << module->KgetName();
         }
+}
+
+// Two consoles export designs at the same moment, each its own: every file holds its own
+// console's design. Before, both wrote one fixed file in the application data folder and
+// copied it to their target, so that one console's design could land in the other's file.
+TEST_F (PembraDSPDeviceDesignTest, TwoConsolesExportingAtOnceEachGetTheirOwnFile)
+{
+    auto& source = placeWithEmbeddedDevice();
+    auto& schematic = *dynamic_cast<KSchematicContainer*> (source.KgetChild (0));
+    auto made = KObjectFactory::KcreateObjectAs<KDSPModuleComponent> (5, &schematic, nullptr);
+    ASSERT_NE (nullptr, made);
+    auto* module = made.get();
+    schematic.KaddChild (std::unique_ptr<KBaseObject> (made.release()));
+
+    KTest::KTemporaryFolder designs;
+    KTest::KexpectExportsOfTwoProcessesStayApart (designs.KgetFolder(), [&] (int process, const juce::File& target)
+    {
+        module->KsetName (process == 0 ? "Hall level" : "Studio level");
+        return source.KsaveDeviceSchematicXML (target.getFullPathName());
+    });
 }
 
 // The exported design, byte for byte: the envelope of type 1, the schematic without its cards

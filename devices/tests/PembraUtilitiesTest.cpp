@@ -8,6 +8,7 @@
 #include "foundation/KXmlNames.h"
 #include "proxies/KDanteDeviceProxy.h"
 #include "tests/support/KSaveTargets.h"
+#include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
 #include <cstring>
@@ -149,8 +150,8 @@ TEST_F (PembraUtilitiesTest, DefinitionAnswers)
     EXPECT_TRUE (undefined.KgetSeriesModelList().isEmpty());
 }
 
-// The design export: the pages alone in a control-panel document; the temporary file stays, and
-// a target that cannot be written is reported.
+// The design export: the pages alone in a control-panel document, written straight onto the
+// target (no temporary file stays anywhere), and a target that cannot be written is reported.
 TEST_F (PembraUtilitiesTest, ControlDesignExportHoldsThePages)
 {
     auto& desk = placeControl ("Desk A");
@@ -171,12 +172,13 @@ TEST_F (PembraUtilitiesTest, ControlDesignExportHoldsThePages)
     EXPECT_EQ ("Page 1", document->getChildByName ("PEMBRA_PANEL")->getStringAttribute ("NAME"));
     EXPECT_FALSE (target.loadFileAsString().contains ("Zx-4410"));
 
-    const auto temporary = appData().getChildFile ("temp_PanelDevice.xml");
-    EXPECT_EQ (target.loadFileAsString(), temporary.loadFileAsString());
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (appData()).isEmpty());
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (target.getParentDirectory()).isEmpty());
 
     EXPECT_FALSE (desk.KexportUniversalControlDesign (target.getParentDirectory()));
     EXPECT_TRUE (log.Kcontains ("KPembraControlDevice::KexportUniversalControlDesign: Error copying temp file"));
-    EXPECT_TRUE (temporary.existsAsFile());
+    EXPECT_TRUE (target.getParentDirectory().isDirectory());
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (appData()).isEmpty());
 }
 
 // The design exports write the user's file whole or not at all, as every save does: a file
@@ -201,6 +203,23 @@ TEST_F (PembraUtilitiesTest, DesignExportsKeepALinkedTargetAndFailWithoutLoss)
         SCOPED_TRACE (e.name);
         KTest::KexpectWholeSaveThroughLinks (appData().getChildFile ("exports"), ".xml", e.save);
     }
+}
+
+// Two consoles export control designs at the same moment, each its own: every file holds its
+// own console's pages. Before, both wrote one fixed file in the application data folder and
+// copied it to their target, so that one console's design could land in the other's file.
+TEST_F (PembraUtilitiesTest, TwoConsolesExportingControlDesignsAtOnceEachGetTheirOwnFile)
+{
+    auto& desk = placeControl ("Desk A");
+    auto* page = dynamic_cast<KNamedComponent*> (desk.KgetChild (0));
+    ASSERT_NE (nullptr, page);
+
+    KTest::KTemporaryFolder designs;
+    KTest::KexpectExportsOfTwoProcessesStayApart (designs.KgetFolder(), [&] (int process, const juce::File& target)
+    {
+        page->KsetName (process == 0 ? "Hall" : "Studio");
+        return desk.KexportUniversalControlDesign (target);
+    });
 }
 
 // The compiled-in default design of a control processor loads into a new control device

@@ -2,7 +2,9 @@
 #include "discovery/KSystemDeviceFile.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KSystemSettings.h"
+#include "foundation/KLogger.h"
 #include "tests/support/KExpectedAssertion.h"
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
@@ -117,6 +119,40 @@ TEST_F (SystemDeviceFile, UnreadableStoredFileIsReplacedByAFreshIdentity)
         EXPECT_TRUE (device().KgetDeviceName().isEmpty());
         EXPECT_TRUE (file().loadFileAsString().contains ("<DEVICE"));
     }
+}
+
+// A stored file that gives no device is saved over at once: it is first kept beside it under a
+// name that says so, with one log line, and a later refused file does not take its place.
+// Before, the load wrote the fresh identity over the only copy without a word.
+TEST_F (SystemDeviceFile, AStoredFileThatGivesNoDeviceIsKeptBeforeItIsSavedOver)
+{
+    KTest::KLogCapture log (K_LOG_ERROR);
+    const auto stored = log.KgetAppData().KgetAppDataFolder().getChildFile ("SystemDevice.xml");
+
+    struct Case { const char* what; juce::String text; const char* keptAs; const char* reason; };
+    const Case cases[] = {
+        { "cut short", "<KELVAN><DEVICE ID=\"7\" NAME=\"Desk PC\" MODEL_NAME=\"PEMBRA_CONS", "SystemDevice.xml.refused", " was refused (" },
+        { "without a device", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/></KELVAN>", "SystemDevice.xml.refused-2",
+          " was refused (it holds no DEVICE element)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (stored.replaceWithText (c.text, false, false, nullptr));
+        const int linesBefore = log.KcountLines ("was refused");
+        load ("192.168.1.20");
+
+        EXPECT_EQ (linesBefore + 1, log.KcountLines ("was refused")) << log.KgetText();
+        EXPECT_TRUE (log.Kcontains ("KUtility::KloadSystemDeviceXML: The system device file " + stored.getFullPathName() + c.reason));
+        EXPECT_TRUE (log.Kcontains (juce::String ("; kept as ") + c.keptAs + ", a new system device is saved in its place"));
+        EXPECT_EQ (c.text, stored.getSiblingFile (c.keptAs).loadFileAsString());
+        EXPECT_TRUE (stored.loadFileAsString().contains ("MODEL_NAME=\"PEMBRA_CONSOLE\""));
+    }
+
+    // The file the load wrote reads at the next start without a word.
+    const int linesBefore = log.KcountLines ("was refused");
+    load ("192.168.1.20");
+    EXPECT_EQ (linesBefore, log.KcountLines ("was refused"));
 }
 
 TEST_F (SystemDeviceFile, SavedFileIsTheEnvelopeWithOneDeviceElement)

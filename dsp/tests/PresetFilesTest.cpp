@@ -181,7 +181,7 @@ TEST_F (PresetFiles, ProcessorPresetSavedFromTheDeviceLoadsBackTheSameValues)
     const auto file = world.KappDataFile ("Show.spz");
     ASSERT_TRUE (world.Kdata().KsavePresetXML (kDevice, file, -1));
     KPresetTest::KPresetWorld::KexpectLintClean (file);
-    EXPECT_FALSE (world.KappDataFile ("temp_Preset.xml").exists()) << "moved, not copied";
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (file.getParentDirectory()).isEmpty()) << "renamed into place, nothing left";
 
     // The device's current name and the image its key points to; the counts of the model.
     const auto saved = juce::parseXML (file);
@@ -264,7 +264,7 @@ TEST_F (PresetFiles, ChannelPresetFileIsByteExact)
     ASSERT_TRUE (small.KsaveSpeakParameter (kDevice, { 1, 0 }, file));
     EXPECT_EQ (KDSPTest::KreadGolden ("ChannelPreset.spa"), file.loadFileAsString());
     KPresetTest::KPresetWorld::KexpectLintClean (file);
-    EXPECT_FALSE (world.KappDataFile ("temp_ChannelPreset.xml").exists());
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (file.getParentDirectory()).isEmpty());
 
     // The listing reads the stored channels and their names back.
     juce::Array<int> channels { 9 };
@@ -499,10 +499,11 @@ TEST_F (PresetFiles, FailuresAreReportedAndLeaveNothingHalfDone)
     EXPECT_TRUE (world.proxies.writes.empty());
     EXPECT_TRUE (channels.isEmpty());
 
-    // A target that cannot be replaced: the saver says so and its temporary file stays.
+    // A target that cannot be replaced: the saver says so and leaves no temporary file; a
+    // file of the name the saves once shared in the application data folder is not touched.
     const auto target = world.KappDataFile ("Folder.spz");
     ASSERT_TRUE (target.getChildFile ("inside").create());
-    struct Saver { const char* temporary; const char* line; std::function<bool()> save; };
+    struct Saver { const char* formerTemporary; const char* line; std::function<bool()> save; };
     const Saver savers[] = {
         { "temp_Preset.xml", "KControlDSPData::KsavePresetXML: Error copying temp file",
           [&] { return data.KsavePresetXML (kDevice, target, -1); } },
@@ -511,14 +512,15 @@ TEST_F (PresetFiles, FailuresAreReportedAndLeaveNothingHalfDone)
     };
     for (const auto& saver : savers)
     {
-        SCOPED_TRACE (saver.temporary);
-        const auto temporary = world.KappDataFile (saver.temporary);
-        ASSERT_TRUE (temporary.replaceWithText ("stale"));
+        SCOPED_TRACE (saver.formerTemporary);
+        const auto former = world.KappDataFile (saver.formerTemporary);
+        ASSERT_TRUE (former.replaceWithText ("the user's own"));
         EXPECT_FALSE (saver.save());
         EXPECT_TRUE (log.Kcontains (saver.line));
         EXPECT_TRUE (target.isDirectory());
-        EXPECT_TRUE (temporary.existsAsFile());
-        EXPECT_NE ("stale", temporary.loadFileAsString()) << "a stale temporary file is not what is left";
+        EXPECT_EQ ("the user's own", former.loadFileAsString());
+        ASSERT_TRUE (former.deleteFile());
+        EXPECT_TRUE (KTest::KleftTemporaryFiles (target.getParentDirectory()).isEmpty());
     }
 
     // Without a processor model every preset operation does nothing.
@@ -546,22 +548,45 @@ TEST_F (PresetFiles, SavesKeepALinkedTargetAndFailWithoutLoss)
     KControlDSPData small (presetSmallModel, "Small_xml");
     struct Saver
     {
-        const char* temporary;
+        const char* what;
         KTest::KFileSaver save;
     };
     const Saver savers[] = {
-        { "temp_Preset.xml", [&] (const juce::File& f) { return small.KsavePresetXML (kDevice, f, -1); } },
-        { "temp_ChannelPreset.xml", [&] (const juce::File& f) { return small.KsaveSpeakParameter (kDevice, { 1, 0 }, f); } },
+        { "processor preset", [&] (const juce::File& f) { return small.KsavePresetXML (kDevice, f, -1); } },
+        { "channel preset", [&] (const juce::File& f) { return small.KsaveSpeakParameter (kDevice, { 1, 0 }, f); } },
     };
     for (const auto& saver : savers)
     {
-        SCOPED_TRACE (saver.temporary);
+        SCOPED_TRACE (saver.what);
         KTest::KexpectWholeSaveThroughLinks (world.KappDataFile ("user presets"), ".spz", [&] (const juce::File& f)
         {
             const bool saved = saver.save (f);
-            EXPECT_EQ (! saved, world.KappDataFile (saver.temporary).existsAsFile()) << "only a failed save leaves its temporary file";
+            EXPECT_TRUE (KTest::KleftTemporaryFiles (world.KappDataFile ("Presets").getParentDirectory()).isEmpty())
+                << "no save leaves a temporary file in the application data folder";
             return saved;
         });
+    }
+}
+
+// Two consoles save presets at the same moment, each its own: every file holds what its own
+// console saved. Before, both wrote one fixed file in the application data folder and copied
+// it to their target, so that one console's preset could land in the other's file.
+TEST_F (PresetFiles, TwoConsolesSavingAtOnceEachGetTheirOwnFile)
+{
+    giveValues (presetSmallModel);
+    KControlDSPData small (presetSmallModel, "Small_xml");
+    world.KwriteSlot ("5", "<PEMBRA_PRESET PRESET_NAME=\"First console\"/>");
+    world.KwriteSlot ("6", "<PEMBRA_PRESET PRESET_NAME=\"Second console\"/>");
+    KTest::KTemporaryFolder presets;
+
+    const std::pair<const char*, std::function<bool (int, const juce::File&)>> exports[] = {
+        { "processor presets", [&] (int process, const juce::File& target) { return small.KsavePresetXML (kDevice, target, 5 + process); } },
+        { "channel presets", [&] (int process, const juce::File& target) { return small.KsaveSpeakParameter (kDevice, { process }, target); } },
+    };
+    for (const auto& [what, save] : exports)
+    {
+        SCOPED_TRACE (what);
+        KTest::KexpectExportsOfTwoProcessesStayApart (presets.KgetFolder(), save);
     }
 }
 

@@ -255,6 +255,19 @@ TEST_F (DXFDrawingFile, UserFilesBesideTheDrawingStayAndALinkedDrawingKeepsItsLi
     EXPECT_EQ (juce::StringArray ({ "linked.dxf", "plan.dxf", "temp_DXFfile.dxf" }), filesBelow (folder.KgetFolder()));
 }
 
+// Two consoles write drawings at the same moment, each its own: every file holds its own
+// console's drawing. Before, both streamed into one fixed file in the application data folder
+// and copied it to their target, so that one console's drawing could land in the other's file.
+TEST_F (DXFDrawingFile, TwoConsolesDrawingAtOnceEachGetTheirOwnFile)
+{
+    KTest::KTemporaryFolder drawings;
+    KTest::KexpectExportsOfTwoProcessesStayApart (drawings.KgetFolder(), [this] (int process, const juce::File& drawing)
+    {
+        FakePage page (context, 800 + 100 * process, 700);
+        return KUtility::KsaveDXFDrawing ({ &page }, drawing.getFullPathName(), context, compiledInTemplate);
+    });
+}
+
 TEST_F (DXFDrawingFile, FailedWritesOnTheStreamAreReported)
 {
     FakePage page (context, 800, 700);
@@ -281,14 +294,15 @@ TEST_F (DXFDrawingFile, PicturesWithoutAFolderFailTheDrawing)
     EXPECT_TRUE (context.imageReferences.isEmpty());
 }
 
-TEST_F (DXFDrawingFile, ProjectContainerSavesThroughTheTemporaryFileThatStays)
+TEST_F (DXFDrawingFile, ProjectContainerSavesStraightOntoTheTarget)
 {
     KTest::KScopedProcessStateReset stateReset;
     FakePage page (KDXFExportContext::KgetInstance(), 800, 700, { { "Audio_Symbol_png" } });
     ASSERT_TRUE (KProjectContainer::KsaveDXF ({ &page }, target().getFullPathName()));
 
-    const auto temporary = log.KgetAppData().KgetAppDataFolder().getChildFile ("temp_DXFfile.dxf");
-    EXPECT_EQ (temporary.loadFileAsString(), target().loadFileAsString());
+    EXPECT_TRUE (target().loadFileAsString().contains ("ENTITIES"));
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (log.KgetAppData().KgetAppDataFolder()).isEmpty());
+    EXPECT_TRUE (KTest::KleftTemporaryFiles (folder.KgetFolder()).isEmpty());
     EXPECT_TRUE (folder.KgetFolder().getChildFile ("plan_images/Audio_Symbol_png.png").existsAsFile());
     EXPECT_TRUE (KDXFExportContext::KgetInstance().imageReferences.isEmpty());
 

@@ -1,5 +1,7 @@
 #include "foundation/KDeviceLinkTable.h"
+#include "foundation/KLogger.h"
 
+#include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
@@ -275,4 +277,69 @@ TEST_F (DeviceLinkFileTest, AFailedSaveAnswersFalseAndKeepsThePreviousFile)
     ASSERT_TRUE (folderOfTheOldName.createDirectory());
     EXPECT_TRUE (table->KsaveDeviceLinksXML());
     EXPECT_TRUE (folderOfTheOldName.isDirectory());
+}
+
+// A link file that is read only in part (cut short, or ended by a record without a link group)
+// is kept beside it under a name that says so, with one log line, before the save at exit
+// writes the table over it; a later refused file does not take an earlier copy's place. An
+// empty file and a whole one are read without a word. Before, a cut file was dropped in
+// silence and the save at exit wrote an empty table over the user's links.
+TEST_F (DeviceLinkTableTest, AFileReadOnlyInPartIsKeptBeforeTheTableIsSavedOverIt)
+{
+    KTest::KLogCapture log (K_LOG_ERROR);
+    const auto file = log.KgetAppData().KgetAppDataFolder().getChildFile ("DeviceLinks.xml");
+    const auto record = [] (int channel, const char* group)
+    {
+        return "\n<DEVICE ID=\"1234\" IO=\"0\" CH=\"" + juce::String (channel) + "\"" + group + ">\n</DEVICE>";
+    };
+    const juce::String head = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n"
+                              "  <KELVAN_HEADER XML_TYPE=\"16\"></KELVAN_HEADER>\n<DEVICE_LINKS>";
+    const auto fourRecords = head + record (0, " LINK_CH=\"0\"") + record (1, " LINK_CH=\"0\"") + record (2, " LINK_CH=\"1\"")
+                           + record (3, " LINK_CH=\"1\"");
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        int recordsRead;
+        const char* keptAs; // null: nothing kept, nothing logged
+        const char* reason; // the start of the log line's reason
+    };
+    const Case cases[] = {
+        { "four whole records, the end missing", fourRecords + "\n<DEVI", 0, "DeviceLinks.xml.refused", "(" },
+        { "a record without a link group", fourRecords + record (4, "") + record (5, " LINK_CH=\"2\"") + "\n</DEVICE_LINKS>\n</KELVAN>",
+          4, "DeviceLinks.xml.refused-2", "(a record without a link group ends what can be read)" },
+        { "empty", "", 0, nullptr, "" },
+        { "whole", fourRecords + "\n</DEVICE_LINKS>\n</KELVAN>", 4, nullptr, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (file.replaceWithText (c.text, false, false, nullptr));
+        const int linesBefore = log.KcountLines ("was refused");
+        KDeviceLinkTable::KdeleteInstance();
+        auto* table = KDeviceLinkTable::KgetInstance();
+        table->KloadDeviceLinksXML();
+        EXPECT_EQ (c.recordsRead, table->KgetNumRecords());
+
+        if (c.keptAs == nullptr)
+        {
+            EXPECT_EQ (linesBefore, log.KcountLines ("was refused"));
+            EXPECT_EQ (c.text, file.loadFileAsString());
+            continue;
+        }
+
+        EXPECT_EQ (linesBefore + 1, log.KcountLines ("was refused")) << log.KgetText();
+        EXPECT_TRUE (log.Kcontains ("KDeviceLinkTable::KloadDeviceLinksXML: The device link file " + file.getFullPathName() + " was refused "
+                                    + c.reason));
+        EXPECT_TRUE (log.Kcontains (juce::String ("; kept as ") + c.keptAs + ", "));
+        const auto kept = file.getSiblingFile (c.keptAs);
+        EXPECT_EQ (c.text, kept.loadFileAsString());
+
+        // The save at exit writes what was read beside the kept copy, which stays.
+        ASSERT_TRUE (table->KsaveDeviceLinksXML());
+        EXPECT_EQ (c.recordsRead > 0, file.loadFileAsString().contains ("CH=\"3\""));
+        EXPECT_EQ (c.text, kept.loadFileAsString());
+    }
 }

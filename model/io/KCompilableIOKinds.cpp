@@ -49,7 +49,7 @@ bool KCompilableIOKind::KloadXML (const juce::XmlElement& element)
 
 bool KCompilableIOKind::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
 {
-    const auto name = KIOPointTypes::KgetPointElementName (kindType, KgetBehaviour());
+    const auto name = KgetElementName();
     return KUtility::KwriteStringToStream (stream, "\n<" + name)
         && KCompilableIO::KsaveXML (stream, a, b, c)
         && KUtility::KwriteStringToStream (stream, "</" + name + ">");
@@ -67,6 +67,11 @@ bool KCompilableIOKind::KexportDXFColoured (juce::OutputStream& stream, juce::Po
 int KCompilableIOKind::KgetLinkObjectID()
 {
     return KIOPointTypes::KgetLinkObjectID (kindType);
+}
+
+juce::String KCompilableIOKind::KgetElementName() const
+{
+    return KIOPointTypes::KgetPointElementName (kindType, KgetBehaviour());
 }
 
 bool KCompilableIOKind::kdrawSymbol (juce::OutputStream& stream, int x, int y, int& handleCounter, juce::uint32 colour)
@@ -89,10 +94,15 @@ KCompilableLinkKind::~KCompilableLinkKind() = default;
 
 bool KCompilableLinkKind::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
 {
-    const auto name = KIOPointTypes::KgetLinkElementName (kindType);
+    const auto name = KgetElementName();
     return KUtility::KwriteStringToStream (stream, "\n<" + name)
         && KCompilableLink::KsaveXML (stream, a, b, c)
         && KUtility::KwriteStringToStream (stream, "\n</" + name + ">");
+}
+
+juce::String KCompilableLinkKind::KgetElementName() const
+{
+    return KIOPointTypes::KgetLinkElementName (kindType);
 }
 
 KLocalAudioLink::KLocalAudioLink() : KCompilableLinkKind (K_IO_LOCAL_AUDIO) {}

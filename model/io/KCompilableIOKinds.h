@@ -32,6 +32,8 @@ public:
 
     int KgetLinkObjectID() override;
 
+    juce::String KgetElementName() const override;
+
     /** Colours of the symbols (0xRRGGBB). */
     static constexpr juce::uint32 kConnectedColour = 0xffb8c4;
     static constexpr juce::uint32 kUnconnectedColour = 0x93777b;
@@ -108,6 +110,8 @@ public:
 
     /** False at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
+
+    juce::String KgetElementName() const override;
 
 protected:
     /** The link kind of the points of that type. */

@@ -204,6 +204,18 @@ bool KConnectivityComponent::kloadCurrentForm (const juce::XmlElement& element)
         if (! made->KloadXML (*child))
             return refuse();
 
+        // The point is saved under the name of its own class and behaviour: one that this
+        // component would not read back into the same array (another kind's DEF_ID, an IO
+        // attribute of the other side) would be lost or moved by the next save.
+        const auto savedAs = static_cast<const KIO*> (made.get())->KgetElementName();
+        if (elementNames->KfindArrayForElement (savedAs) != array)
+        {
+            connectivityLog ("KConnectivityComponent::KloadXML: Point element " + child->getTagName() + " holds a point of object ID "
+                             + juce::String (objectID) + " that is saved as " + (savedAs.isEmpty() ? juce::String ("no element") : savedAs)
+                             + ". Load refused");
+            return false;
+        }
+
         auto* point = static_cast<KIO*> (made.release()); // the point array below owns it
         if (count < points.size())
             points.set (count, point, true);

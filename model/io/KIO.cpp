@@ -215,6 +215,11 @@ int KIO::KgetLinkObjectID()
     return kioPlainLinkObjectID;
 }
 
+juce::String KIO::KgetElementName() const
+{
+    return {};
+}
+
 void KIO::kcallIOListeners (const std::function<void (KIOListener&)>& call)
 {
     listeners.Kcall (call);

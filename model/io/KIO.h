@@ -115,6 +115,11 @@ public:
     /** The object ID of the links this point makes: 90000 here, the kind's link otherwise. */
     virtual int KgetLinkObjectID();
 
+    /** The name of the element the point writes itself into: the kind's prefix followed by
+        "_IN", "_OUT" or "_INOUT" by its behaviour; empty here, as a plain point writes no
+        element of its own. A component reads a point back only under a name of its tables. */
+    virtual juce::String KgetElementName() const;
+
     /** The link operations. Each takes a KLink (as KComponent) and answers whether the point
         holds it afterwards (adds) or took it off (removes); a refusal is logged and changes
         nothing. Adding and removing an owned link records undo entries 1 and 3 on the

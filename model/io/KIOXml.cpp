@@ -78,6 +78,17 @@ bool KIO::kloadLinkElements (const juce::XmlElement& element, const juce::String
             return false;
         }
 
+        // A link of another kind would be saved under a name that this point does not read
+        // back, and the next save would drop it.
+        if (const auto savedAs = link->KgetElementName(); ! savedAs.equalsIgnoreCase (linkElementName))
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, "KIO::KloadXML: Link element " + child->getTagName() + " of point #"
+                                                      + juce::String (info.number) + " holds a link of object ID " + juce::String (objectID)
+                                                      + " that is saved as " + (savedAs.isEmpty() ? juce::String ("no element") : savedAs)
+                                                      + ". Load refused");
+            return false;
+        }
+
         if (! (info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link.get()) : KaddInOutSourceLink (link.get())))
         {
             KRefusedObjectScope::Knote (*child);

@@ -156,6 +156,11 @@ bool KLink::KsaveXML (juce::OutputStream& stream, int, int b, int c)
     return KsaveXMLAttribute (stream, b, c) && KUtility::KwriteStringToStream (stream, ">");
 }
 
+juce::String KLink::KgetElementName() const
+{
+    return {};
+}
+
 bool KLink::KsaveXMLAttribute (juce::OutputStream& stream, int b, int c)
 {
     if (! (KComponent::KsaveXMLAttribute (stream, b, c)

@@ -96,6 +96,11 @@ public:
         false, with a log line, when it cannot be connected. */
     virtual bool KinitializeNewLink (int inOut, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex);
 
+    /** The name of the element the link writes itself into: the kind's prefix followed by
+        "_LNK"; empty here, as a plain link writes no element of its own. A point reads a link
+        back only under the name of its own signal. */
+    virtual juce::String KgetElementName() const;
+
     // --- connecting ---
 
     /** Resolves both ends in the owner container and registers the link at its destination

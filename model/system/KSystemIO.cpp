@@ -136,7 +136,7 @@ bool KSystemIOKind::KloadXML (const juce::XmlElement& element)
 
 bool KSystemIOKind::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
 {
-    const auto name = KIOPointTypes::KgetPointElementName (kindType, KgetBehaviour());
+    const auto name = KgetElementName();
     const juce::String close (systemIOKindRow (kindType).network ? "\n</" : "</");
 
     if (! (KUtility::KwriteStringToStream (stream, "\n<" + name) && KsaveXMLAttribute (stream, b, c)
@@ -194,6 +194,11 @@ bool KSystemIOKind::KexportDXFColoured (juce::OutputStream& stream, juce::Point<
 int KSystemIOKind::KgetLinkObjectID()
 {
     return KIOPointTypes::KgetLinkObjectID (kindType);
+}
+
+juce::String KSystemIOKind::KgetElementName() const
+{
+    return KIOPointTypes::KgetPointElementName (kindType, KgetBehaviour());
 }
 
 //==============================================================================

@@ -60,6 +60,8 @@ public:
 
     int KgetLinkObjectID() override;
 
+    juce::String KgetElementName() const override;
+
     /** Symbol colours (0xRRGGBB) of the network kinds and of the audio, logic and control
         kinds. */
     static constexpr juce::uint32 kNetworkConnectedColour = 0x202020;

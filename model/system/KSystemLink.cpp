@@ -188,10 +188,15 @@ KSystemLinkKind::~KSystemLinkKind() = default;
 
 bool KSystemLinkKind::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
 {
-    const auto name = KIOPointTypes::KgetLinkElementName (kindType);
+    const auto name = KgetElementName();
     return KUtility::KwriteStringToStream (stream, "\n<" + name)
         && KSystemLink::KsaveXML (stream, a, b, c)
         && KUtility::KwriteStringToStream (stream, "\n</" + name + ">");
+}
+
+juce::String KSystemLinkKind::KgetElementName() const
+{
+    return KIOPointTypes::KgetLinkElementName (kindType);
 }
 
 //==============================================================================

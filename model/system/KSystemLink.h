@@ -85,6 +85,8 @@ public:
     /** False at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 
+    juce::String KgetElementName() const override;
+
 protected:
     /** The cable kind of the ports of that point type. */
     explicit KSystemLinkKind (int pointType);

@@ -1,3 +1,4 @@
+#include "foundation/KTextConversions.h"
 #include "project/KCANControllerContainer.h"
 #include "project/KControlPanelCANContainer.h"
 #include "project/KControlPanelPCContainer.h"
@@ -38,6 +39,16 @@ namespace
         }
     };
 
+    /** A page item that writes itself as a COMPONENT element, as the page items do. */
+    struct PagesGroupItem : KNamedComponent
+    {
+        bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override
+        {
+            return KUtility::KwriteStringToStream (stream, "\n<COMPONENT") && KNamedComponent::KsaveXML (stream, a, b, c)
+                && KUtility::KwriteStringToStream (stream, "\n</COMPONENT>");
+        }
+    };
+
     /** An editor that remembers what it was made for. */
     struct PagesGroupEditor : KBaseObject
     {
@@ -53,7 +64,7 @@ namespace
             scopes.push_back (std::make_unique<KTest::KScopedConstructor> ("KControlPanelCANContainer",
                                                                            [] (void*) { return std::make_unique<PagesGroupCANPage>(); }));
             scopes.push_back (std::make_unique<KTest::KScopedConstructor> ("KSystemComponent",
-                                                                           [] (void*) { return std::make_unique<KNamedComponent>(); }));
+                                                                           [] (void*) { return std::make_unique<PagesGroupItem>(); }));
         }
 
         /** Editors of both rows made through the factory; the made-th one (counted from 1)

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,74 @@ namespace KTest
         EXPECT_EXIT (std::_Exit (check() ? 0 : 1), ::testing::ExitedWithCode (0), "");
 
         GTEST_FLAG_SET (death_test_style, previousStyle);
+    }
+
+    namespace
+    {
+        // What a round of the forked process reports through its exit code.
+        constexpr int kOwnContentEveryRound = 0;
+        constexpr int kExportFailed = 2;
+        constexpr int kForeignContent = 3;
+
+        juce::MemoryBlock exportedBytes (const juce::File& file)
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            return bytes;
+        }
+
+        // The rounds of one process: 0 when each left the process's own content, else why not.
+        int exportRounds (int process, const juce::File& target, const juce::MemoryBlock& own,
+                          const std::function<bool (int, const juce::File&)>& exportTo, int rounds)
+        {
+            for (int round = 0; round < rounds; ++round)
+            {
+                if (! exportTo (process, target))
+                    return kExportFailed;
+                if (exportedBytes (target) != own)
+                    return kForeignContent;
+            }
+            return kOwnContentEveryRound;
+        }
+    }
+
+    void KexpectExportsOfTwoProcessesStayApart (const juce::File& folder,
+                                                const std::function<bool (int process, const juce::File& target)>& exportTo,
+                                                int rounds)
+    {
+        const auto targetOf = [&folder] (int process) { return folder.getChildFile ("export of process " + juce::String (process)); };
+
+        // What each process exports when it is alone.
+        juce::MemoryBlock own[2];
+        for (int process = 0; process < 2; ++process)
+        {
+            ASSERT_TRUE (exportTo (process, targetOf (process)));
+            own[process] = exportedBytes (targetOf (process));
+        }
+        ASSERT_FALSE (own[0] == own[1]) << "the export must depend on the process";
+
+        // Both start together: the copy waits for a byte that is written once it exists.
+        int gate[2];
+        ASSERT_EQ (0, ::pipe (gate));
+        const auto pid = ::fork();
+        ASSERT_NE (-1, pid);
+        if (pid == 0)
+        {
+            char go = 0;
+            const bool opened = ::read (gate[0], &go, 1) == 1;
+            ::_exit (opened ? exportRounds (1, targetOf (1), own[1], exportTo, rounds) : kExportFailed);
+        }
+
+        ::close (gate[0]);
+        const bool released = ::write (gate[1], "g", 1) == 1;
+        ::close (gate[1]);
+        const int here = released ? exportRounds (0, targetOf (0), own[0], exportTo, rounds) : kExportFailed;
+
+        int status = 0;
+        ASSERT_EQ (pid, ::waitpid (pid, &status, 0));
+        ASSERT_TRUE (WIFEXITED (status));
+        EXPECT_EQ (kOwnContentEveryRound, WEXITSTATUS (status)) << "the other process (2: an export failed, 3: it found content not its own)";
+        EXPECT_EQ (kOwnContentEveryRound, here) << "this process (2: an export failed, 3: it found content not its own)";
     }
 
     juce::StringArray KleftTemporaryFiles (const juce::File& folder)

@@ -53,6 +53,16 @@ namespace KTest
         standard error. */
     void KexpectTrueInOwnProcess (const std::function<bool()>& check);
 
+    /** Two consoles of one user exporting at the same moment: the export runs round after
+        round in this process (number 0) and at the same time in a copy of it made by fork
+        (number 1), each onto a target of its own in the folder. The export must make content
+        that depends on the process number (checked first, each once) and start no thread.
+        Expects every round of both processes to leave exactly that process's content in its
+        target. */
+    void KexpectExportsOfTwoProcessesStayApart (const juce::File& folder,
+                                                const std::function<bool (int process, const juce::File& target)>& exportTo,
+                                                int rounds = 100);
+
     /** Lets this process write at most a number of bytes into any one file while it lives:
         the operating system then refuses the rest, as a full disk does (the signal that would
         end the process is ignored meanwhile). Both are restored afterwards. */

@@ -206,22 +206,21 @@ TEST_F (CompilableIOKindTest, LoadMakesEachLinkFromItsOwnObjectID)
         const char* name;
         int pointID;
         const char* xml;
-        juce::Array<int> linkIDs; // of the links the point owns afterwards, in order
+        juce::Array<int> linkIDs;      // of the links the point owns afterwards, in order
+        juce::Array<int> destinations; // their destination components, in the same order
     };
 
     const Case cases[] = {
         { "links that name no object are skipped", 280006,
           "<LC_OUT IO=\"1\"><LC_LNK DEF_ID=\"9999999\" DSTID=\"4\"/><LC_LNK DSTID=\"5\"/><LC_LNK DEF_ID=\"290006\" DSTID=\"6\"/></LC_OUT>",
-          { 290006 } },
-        { "a link keeps the class it was saved as", 280000,
-          "<LA_OUT IO=\"1\"><LA_LNK DEF_ID=\"290014\" DSTID=\"4\"/></LA_OUT>", { 290014 } },
+          { 290006 }, { 6 } },
         { "an in-out point owns its links as sources", 280000,
-          "<LA_INOUT IO=\"2\"><LA_LNK DEF_ID=\"290000\" DSTID=\"4\"/></LA_INOUT>", { 290000 } },
-        { "an input point reads no links", 280000, "<LA_IN><LA_LNK DEF_ID=\"290000\" DSTID=\"4\"/></LA_IN>", {} },
+          "<LA_INOUT IO=\"2\"><LA_LNK DEF_ID=\"290000\" DSTID=\"4\"/></LA_INOUT>", { 290000 }, { 4 } },
+        { "an input point reads no links", 280000, "<LA_IN><LA_LNK DEF_ID=\"290000\" DSTID=\"4\"/></LA_IN>", {}, {} },
         { "the older form comes first, made as the kind's link", 280017,
-          "<CL_OUT IO=\"1\"><CL_LNK DEF_ID=\"290015\" DSTID=\"5\"/><LNK DEF_ID=\"90000\" DSTID=\"4\"/></CL_OUT>",
-          { 290014, 290015 } },
-        { "another kind's link elements are not read", 280018, "<CN_OUT IO=\"1\"><CB_LNK DEF_ID=\"290016\" DSTID=\"4\"/></CN_OUT>", {} },
+          "<CL_OUT IO=\"1\"><CL_LNK DEF_ID=\"290014\" DSTID=\"5\"/><LNK DEF_ID=\"90000\" DSTID=\"4\"/></CL_OUT>",
+          { 290014, 290014 }, { 4, 5 } },
+        { "another kind's link elements are not read", 280018, "<CN_OUT IO=\"1\"><CB_LNK DEF_ID=\"290016\" DSTID=\"4\"/></CN_OUT>", {}, {} },
     };
 
     for (const auto& c : cases)
@@ -232,13 +231,20 @@ TEST_F (CompilableIOKindTest, LoadMakesEachLinkFromItsOwnObjectID)
         ASSERT_TRUE (io != nullptr && element != nullptr);
         ASSERT_TRUE (io->KloadXML (*element));
 
-        juce::Array<int> linkIDs;
+        juce::Array<int> linkIDs, destinations;
         for (auto* link : io->KgetOutputLinks())
+        {
             linkIDs.add (link->KgetObjectID());
+            destinations.add (link->KgetDestinationComponentID());
+        }
         for (auto* link : io->KgetInOutSourceLinks())
+        {
             linkIDs.add (link->KgetObjectID());
+            destinations.add (link->KgetDestinationComponentID());
+        }
 
         EXPECT_EQ (c.linkIDs, linkIDs);
+        EXPECT_EQ (c.destinations, destinations);
         EXPECT_EQ (! c.linkIDs.isEmpty(), io->KisConnected());
     }
 
@@ -257,6 +263,31 @@ TEST_F (CompilableIOKindTest, LoadFailsOnALinkThatCannotBeMadeReadOrAdded)
         ASSERT_TRUE (io != nullptr && element != nullptr);
         EXPECT_FALSE (io->KloadXML (*element));
         EXPECT_TRUE (io->KgetOutputLinks().isEmpty());
+    }
+
+    // A link of another kind would be saved under a name that the point does not read back:
+    // the load is refused with the element, as the next save would drop the link. Before,
+    // the link was kept and the saved file lost it.
+    struct Foreign { const char* xml; const char* line; };
+    const Foreign foreign[] = {
+        { "<LA_OUT IO=\"1\"><LA_LNK DEF_ID=\"290014\" DSTID=\"4\"/></LA_OUT>",
+          "KIO::KloadXML: Link element LA_LNK of point #0 holds a link of object ID 290014 that is saved as CL_LNK. Load refused" },
+        { "<CL_OUT IO=\"1\" NU=\"2\"><CL_LNK DEF_ID=\"290015\"/></CL_OUT>",
+          "KIO::KloadXML: Link element CL_LNK of point #2 holds a link of object ID 290015 that is saved as CN_LNK. Load refused" },
+        { "<LA_INOUT IO=\"2\"><LA_LNK DEF_ID=\"90000\"/></LA_INOUT>",
+          "KIO::KloadXML: Link element LA_LNK of point #0 holds a link of object ID 90000 that is saved as no element. Load refused" },
+    };
+    for (const auto& f : foreign)
+    {
+        SCOPED_TRACE (f.xml);
+        KTest::KLogCapture capture (K_LOG_ERROR);
+        auto element = parse (f.xml);
+        ASSERT_NE (nullptr, element);
+        auto io = make<KCompilableIO> (element->getTagName().startsWith ("CL") ? 280017 : 280000);
+        ASSERT_NE (nullptr, io);
+        EXPECT_FALSE (io->KloadXML (*element));
+        EXPECT_EQ (juce::StringArray (f.line), capture.KgetMessages());
+        EXPECT_FALSE (io->KisConnected());
     }
 
     // A point that refuses the link logs its kind's line, for outputs and in-outs alike.

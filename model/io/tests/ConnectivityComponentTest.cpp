@@ -298,6 +298,58 @@ TEST_F (ConnectivityComponentTest, CurrentFormReading)
     EXPECT_TRUE (world.log.Kcontains ("KConnectivityComponent::KloadXML: Not an IO point object ID 90000"));
 }
 
+// A point is saved under the name of its own class and behaviour, whatever element it was read
+// from. One that this component would not read back into the same array is refused with the
+// element, since the next save would drop it (another family's kind) or move it to the other
+// side (a behaviour the element does not name). Before, such a point loaded without a word
+// and the saved project could not be opened again.
+TEST_F (ConnectivityComponentTest, PointsThatWouldNotReadBackAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        const char* element;
+        int objectID;
+        const char* attributes;
+        const char* savedAs; // null: read and read back
+    };
+    const Case cases[] = {
+        { "an RS-232 port under LA_IN", "LA_IN", 280010, "", "S232_IN" },
+        { "a network port under LA_IN", "LA_IN", 280009, " GT=\"1\"", "SE_IN" },
+        { "a control-logic point under LA_IN", "LA_IN", 280017, "", "CL_IN" },
+        { "a plain point, which writes no element", "LA_IN", 80000, "", "no element" },
+        { "an output behaviour under LA_IN", "LA_IN", 280000, " IO=\"1\"", "LA_OUT" },
+        { "an input behaviour under LA_OUT", "LA_OUT", 280000, "", "LA_IN" },
+        { "another DSP kind on the same side", "LA_IN", 280001, "", nullptr },
+        { "an in-out point", "LA_INOUT", 280000, " IO=\"2\"", nullptr },
+        { "a physical point", "PA_IN", 280014, "", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto text = "<COMPONENT DEF_ID=\"2\" CH_OFFSET_DONE=\"TRUE\"><" + juce::String (c.element) + " DEF_ID=\""
+                        + juce::String (c.objectID) + "\"" + c.attributes + "/></COMPONENT>";
+        auto* module = load (text, c.savedAs == nullptr);
+        if (c.savedAs != nullptr)
+        {
+            EXPECT_TRUE (world.log.Kcontains ("KConnectivityComponent::KloadXML: Point element " + juce::String (c.element)
+                                              + " holds a point of object ID " + juce::String (c.objectID) + " that is saved as "
+                                              + c.savedAs + ". Load refused"))
+                << world.log.KgetText();
+            continue;
+        }
+
+        // What reads saves into an element that reads back and saves the same again.
+        ASSERT_NE (nullptr, module);
+        ASSERT_EQ (1, module->KgetNumInputIO());
+        const auto first = World::saved (*module);
+        auto* again = load (first);
+        ASSERT_NE (nullptr, again);
+        EXPECT_EQ (first, World::saved (*again));
+    }
+}
+
 TEST_F (ConnectivityComponentTest, OlderFormIsReadIntoTheDefinitionsPoints)
 {
     auto* module = load ("<COMPONENT DEF_ID=\"1\" NUM_IN=\"1\"><IN LBL=\"m\" NU=\"5\"/><IN LBL=\"x\"/><OUT IO=\"1\">"

@@ -22,7 +22,7 @@ namespace KIOTest
 
     bool TestKindIO::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
     {
-        const auto name = KIOPointTypes::KgetPointElementName (kindType, KgetBehaviour());
+        const auto name = KgetElementName();
         return KUtility::KwriteStringToStream (stream, "\n<" + name)
             && KIO::KsaveXML (stream, a, b, c)
             && KUtility::KwriteStringToStream (stream, "</" + name + ">");
@@ -30,7 +30,7 @@ namespace KIOTest
 
     bool TestKindLink::KsaveXML (juce::OutputStream& stream, int a, int b, int c)
     {
-        const auto name = KIOPointTypes::KgetLinkElementName (kindType);
+        const auto name = KgetElementName();
         return KUtility::KwriteStringToStream (stream, "\n<" + name)
             && KLink::KsaveXML (stream, a, b, c)
             && KUtility::KwriteStringToStream (stream, "\n</" + name + ">");

@@ -38,6 +38,7 @@ namespace KIOTest
         bool KloadXML (const juce::XmlElement& element) override;
         bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
         int KgetLinkObjectID() override { return KIOPointTypes::KgetLinkObjectID (kindType); }
+        juce::String KgetElementName() const override { return KIOPointTypes::KgetPointElementName (kindType, KgetBehaviour()); }
 
         using KIO::KsetPointType;
 
@@ -52,6 +53,7 @@ namespace KIOTest
         explicit TestKindLink (int type) : kindType (type) {}
 
         bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
+        juce::String KgetElementName() const override { return KIOPointTypes::KgetLinkElementName (kindType); }
 
     private:
         int kindType;

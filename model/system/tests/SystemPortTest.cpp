@@ -205,7 +205,7 @@ TEST_F (SystemPortTest, NetworkAudioPortWritesItsDanteIndexOnlyWhenSet)
 
 TEST_F (SystemPortTest, CablesAreReadFromSourcePortsByTheirOwnKind)
 {
-    const juce::String cables ("<S485_LNK DEF_ID=\"290002\" SRCID=\"3\" DSTID=\"4\" CABLE=\"N1\"/>"
+    const juce::String cables ("<S485_LNK DEF_ID=\"290011\" SRCID=\"3\" DSTID=\"4\" CABLE=\"N1\"/>"
                                "<S485_LNK SRCID=\"3\" DSTID=\"5\"/>"
                                "<S485_LNK DEF_ID=\"9999999\" SRCID=\"3\" DSTID=\"6\"/>"
                                "<SA_LNK DEF_ID=\"290004\" SRCID=\"3\" DSTID=\"7\"/>"
@@ -216,8 +216,8 @@ TEST_F (SystemPortTest, CablesAreReadFromSourcePortsByTheirOwnKind)
     ASSERT_NE (nullptr, input);
     EXPECT_FALSE (input->KisConnected());
 
-    // A source keeps the stored kind of each cable (here a network audio cable on an RS-485
-    // port); elements without a cable and of other kinds are passed over.
+    // A source reads the cables of its kind; elements without a cable and of other kinds are
+    // passed over.
     struct Case { const char* element; int behaviour; };
     for (const auto& c : { Case { "S485_OUT", K_IO_OUTPUT }, Case { "S485_INOUT", K_IO_INOUT } })
     {
@@ -227,7 +227,7 @@ TEST_F (SystemPortTest, CablesAreReadFromSourcePortsByTheirOwnKind)
         ASSERT_NE (nullptr, source);
         const auto& links = c.behaviour == K_IO_OUTPUT ? source->KgetOutputLinks() : source->KgetInOutSourceLinks();
         ASSERT_EQ (2, links.size());
-        EXPECT_NE (nullptr, dynamic_cast<KSystemNetworkAudioLink*> (links[0]));
+        EXPECT_NE (nullptr, dynamic_cast<KSystemRS485Link*> (links[0]));
         EXPECT_EQ ("N1", dynamic_cast<KSystemLink&> (*links[0]).KgetCableID());
         EXPECT_NE (nullptr, dynamic_cast<KSystemRS485Link*> (links[1]));
         EXPECT_EQ (8, links[1]->KgetDestinationComponentID());
@@ -237,6 +237,15 @@ TEST_F (SystemPortTest, CablesAreReadFromSourcePortsByTheirOwnKind)
     auto broken = load (280011, "<S485_OUT DEF_ID=\"280011\" PT=\"11\" IO=\"1\"><S485_LNK DEF_ID=\"280004\"/></S485_OUT>", false);
     ASSERT_NE (nullptr, broken);
     EXPECT_TRUE (broken->KgetOutputLinks().isEmpty());
+
+    // A cable of another kind would be saved as that kind's element, which the port does not
+    // read back: the port is refused, as the next save would drop the cable. Before, a
+    // network audio cable was kept on an RS-485 port and lost by the saved file.
+    auto foreign = load (280011, "<S485_OUT DEF_ID=\"280011\" PT=\"11\" IO=\"1\"><S485_LNK DEF_ID=\"290002\" DSTID=\"4\"/></S485_OUT>", false);
+    ASSERT_NE (nullptr, foreign);
+    EXPECT_TRUE (foreign->KgetOutputLinks().isEmpty());
+    EXPECT_TRUE (log.Kcontains ("KIO::KloadXML: Link element S485_LNK of point #0 holds a link of object ID 290002 that is saved as NA_LNK. Load refused"))
+        << log.KgetText();
 }
 
 TEST_F (SystemPortTest, RefusedCableIsLoggedWithTheKindsText)
