@@ -3,15 +3,20 @@
 #include "app/KEditorPanel.h"
 #include "project/KProjectContainer.h"
 #include "tests/support/KModelTestSupport.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/canvas/KCanvasViewRegistration.h"
 #include "ui/canvas/KGUIConnectivityComponent.h"
+#include "ui/canvas/KGUIDragableComponent.h"
 #include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/controlviews/KGUIDrawingViews.h"
 #include "ui/editors/KEditorPropertyPanel.h"
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/editors/KSelectableDisplay.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -84,5 +89,31 @@ namespace KWorkspaceTest
                 if (view->KgetControl() != nullptr)
                     views.push_back (view);
         return views;
+    }
+
+    /** The user holds Ctrl, presses on the part of the control at the point (the part's
+        coordinates), drags it across to the page and lets go at the point of the page (the
+        page's coordinates); then the framework's drag ends, its picture faded out. The host
+        shows both and the press must land on the part. */
+    inline void KctrlDragOntoPage (juce::Component& host, KGUIControlComponent& control, juce::Component& part,
+                                   juce::Point<int> press, juce::Component& page, juce::Point<int> at)
+    {
+        const juce::ModifierKeys ctrlDrag (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+        ASSERT_EQ (&part, host.getComponentAt (host.getLocalPoint (&part, press))) << "the press lands on that part";
+        const auto over = part.getLocalPoint (&page, at);
+        const int desktop = juce::Desktop::getInstance().getNumComponents();
+        KTest::KmouseMove (part, press);
+        KTest::KmouseDown (part, press, ctrlDrag);
+        KTest::KmouseDrag (part, press + juce::Point<int> (6, 4), ctrlDrag);
+        KTest::KmouseDrag (part, (press + over) / 2, ctrlDrag);
+        KTest::KmouseDrag (part, over + juce::Point<int> (2, 1), ctrlDrag);
+        KTest::KmouseDrag (part, over, ctrlDrag);
+        KTest::KmouseUp (part, over, juce::ModifierKeys::ctrlModifier);
+        auto& container = KGUIDragableComponent::KgetDragContainerFor (control);
+        // The framework fades the drag's picture out on the desktop after the drop.
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&container, desktop]
+        {
+            return ! container.isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= desktop;
+        }, 20000));
     }
 }

@@ -1,17 +1,19 @@
 #include "app/KControlPanel.h"
 #include "app/KEditorPanel.h"
+#include "app/KMultiPageEditorPanel.h"
 #include "app/KNetworkViewDisplay.h"
 #include "app/KNetworkViewPanel.h"
 #include "app/KProjectEditorPanel.h"
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleWindow.h"
 #include "app/tests/KConsoleFixture.h"
+#include "app/tests/KPaletteLeaf.h"
 #include "app/tests/KProjectWorkspace.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "devices/KBaseDevice.h"
 #include "discovery/KPhysicalDevice.h"
-#include "dsp/KDSPKelvanParameterID.h"
 #include "discovery/KPhysicalDeviceManager.h"
+#include "dsp/KDSPKelvanParameterID.h"
 #include "foundation/KLogger.h"
 #include "model/KNamedComponent.h"
 #include "pages/KControlBaseComponent.h"
@@ -33,6 +35,7 @@
 #include "ui/dialogs/KConsoleGoOnlineDialog.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KControlDisplay.h"
+#include "ui/editors/KControlPanelEditor.h"
 #include "ui/widgets/KProjectTitleBar.h"
 #include "ui/widgets/KTitleBar.h"
 
@@ -45,7 +48,8 @@
 
 // The live side as a user meets it: the console started as it starts, simulated units of both
 // protocols on the loopback network, their tiles, a project made from the selected tiles,
-// loaded to the units, a module's fader moved online, and back to design mode.
+// loaded to the units, a module's fader moved online, directly or through a control page it
+// was bound to, and back to design mode.
 namespace
 {
     using Binary = KTest::KCalvoriaDeviceSimulator;
@@ -58,6 +62,10 @@ namespace
     constexpr double kTileDueMs = 5000.0;
 
     constexpr int kTextHeartBeatMs = 250;
+
+    // The first family's control processor: the palette's device whose pages take the
+    // processors' controls.
+    constexpr int kControlProcessorModel = 702222;
 
     struct LiveUnit
     {
@@ -261,6 +269,17 @@ namespace
             ASSERT_EQ ((int) everyUnit().size(), selected.size());
         }
 
+        /** Selects every tile and clicks New Project, as a user makes a project of the site. */
+        void makeProjectFromEveryTile()
+        {
+            ASSERT_NO_FATAL_FAILURE (selectEveryTile());
+            auto& newProject = console().kgetNetworkViewPanel()->KgetNewProjectButton();
+            ASSERT_TRUE (newProject.isEnabled());
+            KTest::Kclick (newProject, newProject.getLocalBounds().getCentre());
+            ASSERT_NE (nullptr, console().kgetProject());
+            EXPECT_EQ (KQoConsole::kViewProject, console().kgetViewMode());
+        }
+
         /** The project's devices by the name they were given. */
         std::map<juce::String, KBaseDevice*> projectDevices() const
         {
@@ -285,23 +304,69 @@ namespace
 
         static bool loadDialogShown() { return KConsoleGoOnlineDialog::KgetInstance()->isShowing(); }
 
-        /** Opens the processor's schematic as the user does, with a double-click on the
-            processor in the project; the schematic's panel, or null. */
-        KEditorPanel* openSchematicOf (KBaseDevice& processor)
+        /** Load Design: the mode button asks to save the new project first, then the load
+            dialog opens (its snapshot taken under the name); its Ok loads the units, which
+            the panel watches until every one is online. */
+        void loadDesign (const juce::String& dialogSnapshot)
         {
-            auto* view = KWorkspaceTest::KviewOf (*projectPanel().KgetEditor(), dynamic_cast<KBaseObject*> (&processor));
+            const auto saved = log.KgetAppData().KgetHome().getChildFile ("Live Site.pjxml");
+            answerer->KaddAnswer (0);                           // save the new changes
+            answerer->KaddAnswer (0, saved.getFullPathName());  // as this file
+            ASSERT_NO_FATAL_FAILURE (clickModeButton());
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return loadDialogShown(); }, kLiveWaitMs)) << askedSoFar();
+            EXPECT_TRUE (saved.existsAsFile());
+            KTest::KwriteSnapshot (*KConsoleGoOnlineDialog::KgetInstance(), dialogSnapshot);
+            auto& ok = KConsoleGoOnlineDialog::KgetInstance()->KgetOkButton();
+            KTest::Kclick (ok, ok.getLocalBounds().getCentre());
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return projectPanel().KgetOnlineSwitch().KisOnlineReady(); }, kLiveWaitMs))
+                << askedSoFar() << "\n" << requestsOf (*textUnits[0]) << "\n" << loggedFailures();
+            EXPECT_TRUE (projectPanel().KisOnline());
+        }
+
+        /** Go Back to Design Mode, the run-time values discarded. */
+        void backToDesign()
+        {
+            answerer->KaddAnswer (1);
+            ASSERT_NO_FATAL_FAILURE (clickModeButton());
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! projectPanel().KisOnline(); }, kLiveWaitMs));
+            EXPECT_FALSE (projectPanel().KgetProjectTitleBar()->KisOnline());
+        }
+
+        /** Opens what the device holds (a processor's schematic, a control processor's
+            pages) as the user does, with a double-click on the device in the project, and
+            gives its panel the bounds; the panel, or null. */
+        KEditorPanel* openPanelOf (KBaseDevice& device, juce::Rectangle<int> bounds = { 0, 0, 1300, 850 })
+        {
+            auto* view = KWorkspaceTest::KviewOf (*projectPanel().KgetEditor(), dynamic_cast<KBaseObject*> (&device));
             if (view == nullptr || ! view->isShowing())
                 return nullptr;
             KTest::KdoubleClick (*view, { view->getWidth() / 2, 8 });
             KEditorPanel* panel = nullptr;
-            const auto key = dynamic_cast<KComponent&> (processor).KgetComponentID();
+            const auto key = dynamic_cast<KComponent&> (device).KgetComponentID();
             KTest::KpumpMessagesUntil ([&] {
                 panel = dynamic_cast<KEditorPanel*> (projectPanel().KgetChildEditorPanel (key));
                 return panel != nullptr && panel->isShowing();
             });
             if (panel != nullptr)
-                panel->KsetPanelBounds (0, 0, 1300, 850);
+                panel->KsetPanelBounds (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
             return panel;
+        }
+
+        /** Drags the model's leaf from the palette onto the project at the point (the
+            project editor's coordinates); the device placed, or null. */
+        KBaseDevice* placeFromPalette (int model, juce::Point<int> at)
+        {
+            auto* leaf = KTest::KfindPaletteLeaf (KTest::KgetPaletteTree().getRootItem(), [model] (const KDragAndDropData& data)
+                                                  { return KTest::KgetDraggedDefinitionID (data) == model; });
+            if (leaf == nullptr)
+                return nullptr;
+            return dynamic_cast<KBaseDevice*> (KTest::KdropPaletteLeaf (*window, *leaf, *projectPanel().KgetEditor(), at));
+        }
+
+        /** The schematic a processor's panel shows, or null. */
+        static KSchematicContainer* schematicIn (KEditorPanel& panel)
+        {
+            return dynamic_cast<KSchematicContainer*> (panel.KgetEditor()->KgetBoundContainer());
         }
 
         /** Opens each module's panel with a double-click on the module until one shows a
@@ -330,14 +395,18 @@ namespace
             return nullptr;
         }
 
-        /** Whether the unit was asked to set the target (to any value). */
-        static bool wasSet (const Text& unit, const juce::String& target)
+        /** How many times the unit was asked to set the target (to any value). */
+        static int setsOf (const Text& unit, const juce::String& target)
         {
+            int sets = 0;
             for (const auto& request : unit.KgetRequests())
                 if (Text::KcommandWordOf (request) == "Set" && request.find (" " + target.toStdString() + ":") != std::string::npos)
-                    return true;
-            return false;
+                    ++sets;
+            return sets;
         }
+
+        /** Whether the unit was asked to set the target (to any value). */
+        static bool wasSet (const Text& unit, const juce::String& target) { return setsOf (unit, target) > 0; }
 
         KTest::KLogCapture log { K_LOG_ERROR };
         // The console's broadcasts reach every simulated unit, as on a network.
@@ -360,12 +429,7 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
 
     // New Project from every tile: the project holds a device for each unit it can stand for,
     // named and mapped as the unit, and the user is told which were left out.
-    selectEveryTile();
-    ASSERT_TRUE (console().kgetNetworkViewPanel()->KgetNewProjectButton().isEnabled());
-    auto& newProject = console().kgetNetworkViewPanel()->KgetNewProjectButton();
-    KTest::Kclick (newProject, newProject.getLocalBounds().getCentre());
-    ASSERT_NE (nullptr, console().kgetProject());
-    EXPECT_EQ (KQoConsole::kViewProject, console().kgetViewMode());
+    ASSERT_NO_FATAL_FAILURE (makeProjectFromEveryTile());
 
     const auto devices = projectDevices();
     juce::StringArray leftOut;
@@ -390,20 +454,8 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
                answerer->KgetRequests()[0].message);
     KTest::KwriteSnapshot (*window, "live-new-project");
 
-    // Load Design: the mode button asks to save the new project first, then the load dialog
-    // opens; its Ok loads the units, which the panel watches until every one is online.
-    const auto saved = log.KgetAppData().KgetHome().getChildFile ("Live Site.pjxml");
-    answerer->KaddAnswer (0);                           // save the new changes
-    answerer->KaddAnswer (0, saved.getFullPathName());  // as this file
-    clickModeButton();
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return loadDialogShown(); }, kLiveWaitMs)) << askedSoFar();
-    EXPECT_TRUE (saved.existsAsFile());
-    KTest::KwriteSnapshot (*KConsoleGoOnlineDialog::KgetInstance(), "live-load-dialog");
-    auto& ok = KConsoleGoOnlineDialog::KgetInstance()->KgetOkButton();
-    KTest::Kclick (ok, ok.getLocalBounds().getCentre());
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return projectPanel().KgetOnlineSwitch().KisOnlineReady(); }, kLiveWaitMs))
-        << askedSoFar() << "\n" << requestsOf (*textUnits[0]) << "\n" << loggedFailures();
-    EXPECT_TRUE (projectPanel().KisOnline());
+    // Load Design, saving the new project first.
+    ASSERT_NO_FATAL_FAILURE (loadDesign ("live-load-dialog"));
 
     // The processor's design reached its unit.
     auto& processorUnit = *textUnits[0];
@@ -416,9 +468,9 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
     // Online, a fader of one of the processor's module panels, dragged with the mouse,
     // reaches the unit as a parameter write.
     auto* processor = devices.at ("Stage Rack");
-    auto* schematicPanel = openSchematicOf (*processor);
+    auto* schematicPanel = openPanelOf (*processor);
     ASSERT_NE (nullptr, schematicPanel);
-    auto* schematic = dynamic_cast<KSchematicContainer*> (dynamic_cast<KEditorPanel*> (schematicPanel)->KgetEditor()->KgetBoundContainer());
+    auto* schematic = schematicIn (*schematicPanel);
     ASSERT_NE (nullptr, schematic);
     auto* fader = openAFader (*schematicPanel, *schematic);
     ASSERT_NE (nullptr, fader) << "a module panel with a fader";
@@ -466,9 +518,89 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
     }
     KTest::KwriteSnapshot (*window, "live-module-panel-moved");
 
-    // Back to design mode, the run-time values discarded.
-    answerer->KaddAnswer (1);
-    clickModeButton();
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! projectPanel().KisOnline(); }, kLiveWaitMs));
-    EXPECT_FALSE (projectPanel().KgetProjectTitleBar()->KisOnline());
+    ASSERT_NO_FATAL_FAILURE (backToDesign());
+}
+
+// A control processor placed from the palette gives the project its control page; a module
+// panel's fader, Ctrl-dragged onto the page in design, puts there a control of the same
+// parameter. Online, that page control moved with the mouse sets the module's parameter on
+// the unit, and the module panel shows the new value.
+TEST_F (LiveSide, APageControlBoundByCtrlDragMovesTheModuleOnTheUnit)
+{
+    ASSERT_TRUE (unitsRunning());
+    startConsole();
+    window->setSize (1600, 1000);
+    seeEveryTile();
+    ASSERT_NO_FATAL_FAILURE (makeProjectFromEveryTile());
+
+    // The control processor's first page, beside the processor's schematic.
+    auto* controller = placeFromPalette (kControlProcessorModel, { 520, 320 });
+    ASSERT_NE (nullptr, controller) << "the palette's control processor is placed in the project";
+    auto* pagePanel = dynamic_cast<KMultiPageEditorPanel*> (openPanelOf (*controller, { 650, 0, 440, 850 }));
+    ASSERT_NE (nullptr, pagePanel) << "a double-click opens the control processor's pages";
+    auto* pageEditor = dynamic_cast<KControlPanelEditor*> (pagePanel->KgetEditor());
+    ASSERT_NE (nullptr, pageEditor);
+    auto& page = *pageEditor->KgetBoundContainer();
+
+    auto& processorUnit = *textUnits[0];
+    auto* schematicPanel = openPanelOf (*projectDevices().at ("Stage Rack"));
+    ASSERT_NE (nullptr, schematicPanel);
+    ASSERT_NE (nullptr, schematicIn (*schematicPanel));
+    auto* fader = openAFader (*schematicPanel, *schematicIn (*schematicPanel));
+    ASSERT_NE (nullptr, fader) << "a module panel with a fader";
+    auto* control = fader->KgetControl();
+    const auto target = dynamic_cast<KDSPKelvanParameterID*> (control->KgetFirstDSPParameterID())->KgetTargetPath();
+    schematicPanel->KsetPanelBounds (0, 0, 640, 850);
+    auto* modulePanel = fader->findParentComponentOfClass<KControlPanel>();
+    ASSERT_NE (nullptr, modulePanel);
+    modulePanel->KsetPanelBounds (10, 40, 620, 300);
+
+    // Design: the fader, taken by its value with Ctrl held, dropped onto the page.
+    auto* grip = fader->KgetValueLabel();
+    ASSERT_NE (nullptr, grip);
+    const int before = page.KgetNumChildren();
+    ASSERT_NO_FATAL_FAILURE (KWorkspaceTest::KctrlDragOntoPage (*window, *fader, *grip, grip->getLocalBounds().getCentre(),
+                                                                *pageEditor, { 60, 60 }));
+    ASSERT_EQ (before + 1, page.KgetNumChildren()) << "the page takes the dropped control";
+    auto* bound = dynamic_cast<KControlBaseComponent*> (page.KgetChild (before));
+    ASSERT_NE (nullptr, bound);
+    auto* boundID = dynamic_cast<KDSPKelvanParameterID*> (bound->KgetFirstDSPParameterID());
+    ASSERT_NE (nullptr, boundID);
+    EXPECT_EQ (target, boundID->KgetTargetPath());
+    EXPECT_EQ (control->KgetFirstDSPParameterID()->KgetDevicePermID(), boundID->KgetDevicePermID());
+    KTest::KwriteSnapshot (*window, "live-page-bound");
+
+    ASSERT_NO_FATAL_FAILURE (loadDesign ("live-page-load-dialog"));
+
+    // Online: the page control, live once the unit's value came, moved with the mouse.
+    KGUIControlDialComponent* pageFader = nullptr;
+    for (auto* view : KWorkspaceTest::KcontrolViewsOf (*pageEditor))
+        if (view->KgetControl() == bound)
+            pageFader = dynamic_cast<KGUIControlDialComponent*> (view);
+    ASSERT_NE (nullptr, pageFader);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([bound, control] { return bound->KisEnabled() && control->KisEnabled(); }, kLiveWaitMs))
+        << "the page control and the module's fader are live once the unit's current value came: " << target;
+    const int pageBefore = bound->KgetRawValue();
+    const auto initial = processorUnit.KgetValue (target.toStdString());
+    const int setsBefore = setsOf (processorUnit, target);
+    auto* thumb = pageFader->KgetMainThumb();
+    ASSERT_NE (nullptr, thumb);
+    const auto from = thumb->getLocalBounds().getCentre();
+    KTest::KmouseDown (*thumb, from);
+    KTest::KmouseDrag (*thumb, from + juce::Point<int> (1, -1));
+    KTest::KmouseDrag (*thumb, from + juce::Point<int> (40, -40));
+    KTest::KmouseUp (*thumb, from + juce::Point<int> (40, -40));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return setsOf (processorUnit, target) > setsBefore; }, kLiveWaitMs))
+        << target << " on the page moved from " << pageBefore << " to " << bound->KgetRawValue() << "\n" << requestsOf (processorUnit);
+    ASSERT_NE (pageBefore, bound->KgetRawValue());
+    EXPECT_NE (initial, processorUnit.KgetValue (target.toStdString())) << "the unit holds the value written";
+
+    // The module panel's fader shows what the page set.
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return control->KgetRawValue() == bound->KgetRawValue(); }, kLiveWaitMs))
+        << "the module panel shows " << control->KgetRawValue() << ", the page " << bound->KgetRawValue();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return grip->getText() == pageFader->KgetValueLabel()->getText(); }, kLiveWaitMs))
+        << "the module panel reads \"" << grip->getText() << "\", the page \"" << pageFader->KgetValueLabel()->getText() << "\"";
+    KTest::KwriteSnapshot (*window, "live-page-moved");
+
+    ASSERT_NO_FATAL_FAILURE (backToDesign());
 }

@@ -19,7 +19,6 @@
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
-#include "ui/canvas/KGUIDragableComponent.h"
 #include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
 #include "ui/editors/KControlDisplay.h"
@@ -37,8 +36,6 @@
 // project has been online.
 namespace
 {
-    const juce::ModifierKeys pageBindingCtrlDrag (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
-
     /** The name of the parameter a control drives ("" when it has none). */
     juce::String pageBindingParameterName (const KControlBaseComponent& control)
     {
@@ -170,27 +167,11 @@ namespace
             return nullptr;
         }
 
-        /** The user holds Ctrl, presses on the part of the control at the point, drags it across
-            to the page and lets go at the point of the page; then the framework's drag ends. */
+        /** The user Ctrl-drags the control by its part onto the page (see KctrlDragOntoPage). */
         void ctrlDrag (KGUIControlComponent& control, juce::Component& part, juce::Point<int> press, KControlPanelEditor& page,
                        juce::Point<int> at)
         {
-            ASSERT_EQ (&part, host.getComponentAt (host.getLocalPoint (&part, press))) << "the press lands on that part";
-            const auto over = part.getLocalPoint (&page, at);
-            const int desktop = juce::Desktop::getInstance().getNumComponents();
-            KTest::KmouseMove (part, press);
-            KTest::KmouseDown (part, press, pageBindingCtrlDrag);
-            KTest::KmouseDrag (part, press + juce::Point<int> (6, 4), pageBindingCtrlDrag);
-            KTest::KmouseDrag (part, (press + over) / 2, pageBindingCtrlDrag);
-            KTest::KmouseDrag (part, over + juce::Point<int> (2, 1), pageBindingCtrlDrag);
-            KTest::KmouseDrag (part, over, pageBindingCtrlDrag);
-            KTest::KmouseUp (part, over, juce::ModifierKeys::ctrlModifier);
-            auto& container = KGUIDragableComponent::KgetDragContainerFor (control);
-            // The framework fades the drag's picture out on the desktop after the drop.
-            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&container, desktop]
-            {
-                return ! container.isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= desktop;
-            }, 20000));
+            KWorkspaceTest::KctrlDragOntoPage (host, control, part, press, page, at);
         }
 
         KTest::KScopedProcessStateReset stateReset;
