@@ -111,6 +111,11 @@ void KNVDeviceGUIComponent::KobjectInitialize()
     sizeFromModel = false;
     lastStatusWord = 0xffffffffu;
     lastFlagWord = 0xffffffffu;
+
+    // A new device's proxy starts reading the unit as soon as it is made, and the tile comes
+    // later: the state it reached by then was announced before the tile listened.
+    if (device != nullptr && device->KgetProxy() != nullptr)
+        KdeviceStateChanged (device, kgetConnectionState());
 }
 
 //==============================================================================

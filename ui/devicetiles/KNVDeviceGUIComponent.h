@@ -66,7 +66,8 @@ public:
     // --- canvas operations ---
 
     /** The canvas set-up, then the tile keeps its own geometry (the network view lays tiles
-        out) and both last words read "never shown". */
+        out) and both last words read "never shown"; a device with a proxy shows the proxy's
+        connection state as KdeviceStateChanged does. */
     void KobjectInitialize() override;
 
     /** With the device's proxy absent or offline: a separator and "Remove Device From
