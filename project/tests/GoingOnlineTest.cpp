@@ -35,6 +35,7 @@
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KServiceTestNetwork.h"
+#include "tests/support/KTargetProxyLookup.h"
 #include "tests/support/KXmlLint.h"
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
 #include "tests/support/sim/KPembraDeviceSimulator.h"
@@ -205,26 +206,13 @@ namespace
         };
         static constexpr TextValue textValues[] { { "/DSP/PEMGAIN/3/2/0/0/1", "-6" }, { "/DSP/PEMGAIN/3/2/1/0/1", "12" } };
 
-        /** The DSP proxy of the target on the text-protocol device, without making one. */
-        static KDSPProxy* textValueProxy (juce::uint64 id, const char* target)
-        {
-            auto* manager = KDSPProxyManager::KfindInstance();
-            KDSPKelvanParameterID identifier;
-            identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
-            identifier.KsetDevicePhysicalID (id);
-            if (manager == nullptr || ! identifier.KparseTargetPath (target))
-                return nullptr;
-            identifier.KupdateParameterKey();
-            return manager->KfindDSPProxy (id, &identifier);
-        }
-
         /** Whether every text-protocol processor's values reached their DSP proxies. */
         bool everyTextValueRead() const
         {
             for (const auto& device : devices)
                 for (const auto& v : textValues)
                 {
-                    auto* proxy = textValueProxy (onlineIDOf (device->KgetIdentity().mac), v.target);
+                    auto* proxy = KTest::KfindTargetProxy (onlineIDOf (device->KgetIdentity().mac), v.target);
                     if (proxy == nullptr || proxy->KgetCachedValueData().toString() != v.onUnit)
                         return false;
                 }
@@ -1166,7 +1154,7 @@ TEST_F (GoingOnlineTest, AWrittenTextValueReachesTheUnitAndTheUnitsChangeComesBa
 
     auto& unit = *devices[0];
     const auto& v = textValues[1];
-    auto* proxy = textValueProxy (onlineIDOf (unit.KgetIdentity().mac), v.target);
+    auto* proxy = KTest::KfindTargetProxy (onlineIDOf (unit.KgetIdentity().mac), v.target);
     ASSERT_NE (nullptr, proxy);
 
     // The write ends with the proxy's change message, after the unit has the value.
