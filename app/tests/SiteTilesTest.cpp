@@ -1,9 +1,11 @@
 #include "app/tests/KSiteUnitsConsole.h"
 #include "discovery/KDeviceID.h"
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTargetProxyLookup.h"
 #include "ui/devicetiles/KNVCalvoriaDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVPembraDSPDeviceGUIComponent.h"
+#include "ui/devicetiles/tests/KTileRowSight.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,16 @@ TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
     auto& t4 = *dynamic_cast<KNVPembraDSPDeviceGUIComponent*> (tileOf (unitOf ("T4")));
     EXPECT_TRUE (t4.KgetPanelButton().isEnabled()) << t4.KgetPanelButton().getTooltip();
     EXPECT_EQ (0, log.KcountLines ("error reading or applying Current Value from Device")) << log.KgetText();
+
+    // At the console's start size the view's header and every tile's texts are whole.
+    window->setFullScreen (false);
+    window->setBounds (0, 0, 800, 600);
+    KTest::KdeliverMessages();
+    auto& view = KWorkspaceTest::KnetworkViewOf (console());
+    EXPECT_FALSE (view.KisHeaderCut()) << view.KgetHeader().getText();
+    EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (view));
+    for (const auto& unit : units)
+        EXPECT_EQ (juce::StringArray(), KTileTest::KfindCutRowTexts (*tileOf (unit))) << unit.model;
     KTest::KwriteSnapshot (*window, "network-view-site-units");
 }
 
