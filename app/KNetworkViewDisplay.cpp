@@ -34,6 +34,8 @@ namespace
     constexpr int kHeaderLeft = 20;
     constexpr int kHeaderTop = 2;
     constexpr int kHeaderHeight = 15;
+    // Two lines still end above the first row of tiles.
+    constexpr int kHeaderTwoLinesHeight = 32;
     constexpr int kHeaderRightReserve = 120;
     constexpr int kHeaderStripGap = 8;
 
@@ -163,14 +165,30 @@ void KNetworkViewDisplay::klayoutHeader()
     if (headerLimit >= 0)
         width = juce::jmin (width, headerLimit - kHeaderStripGap - kHeaderLeft);
     header.setBounds (kHeaderLeft, kHeaderTop, juce::jmax (0, width), kHeaderHeight);
+    if (KisHeaderCut())
+        header.setSize (header.getWidth(), kHeaderTwoLinesHeight);
     // A cut header still tells all of it.
     header.setTooltip (KisHeaderCut() ? header.getText() : juce::String());
 }
 
 bool KNetworkViewDisplay::KisHeaderCut() const
 {
-    const auto room = header.getBorderSize().subtractedFrom (header.getLocalBounds()).getWidth();
-    return header.getFont().getStringWidthFloat (header.getText()) > (float) room;
+    // Laid out as the label draws it: as many lines as its height holds, never squeezed.
+    const auto font = header.getFont();
+    const auto room = header.getBorderSize().subtractedFrom (header.getLocalBounds()).toFloat();
+    const int lines = juce::jmax (1, (int) (room.getHeight() / font.getHeight()));
+    if (lines == 1 || room.isEmpty())
+        return font.getStringWidthFloat (header.getText()) > room.getWidth();
+
+    juce::GlyphArrangement laidOut;
+    laidOut.addFittedText (font, header.getText(), room.getX(), room.getY(), room.getWidth(), room.getHeight(),
+                           header.getJustificationType(), lines, header.getMinimumHorizontalScale());
+    juce::String shown;
+    for (int i = 0; i < laidOut.getNumGlyphs(); ++i)
+        if (! laidOut.getGlyph (i).isWhitespace())
+            shown += juce::String::charToString (laidOut.getGlyph (i).getCharacter());
+    // An ellipsis stands where characters were left out.
+    return shown != header.getText().removeCharacters (" \t");
 }
 
 //==============================================================================

@@ -80,8 +80,9 @@ public:
     juce::Label& KgetHeader() noexcept { return header; }
 
     /** Where the header's line must end, in the display's coordinates: the panel's button
-        strip starts there. A header longer than its room is cut with an ellipsis and shows
-        its whole text as its tooltip. Below 0 only the display's own margin limits it. */
+        strip starts there. A header longer than its line takes a second one, in the room
+        above the first row of tiles; longer still, it is cut with an ellipsis and shows its
+        whole text as its tooltip. Below 0 only the display's own margin limits it. */
     void KsetHeaderLimit (int right);
     /** Whether the header's text is longer than its room. */
     bool KisHeaderCut() const;

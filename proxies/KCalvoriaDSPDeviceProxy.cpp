@@ -337,6 +337,8 @@ bool KCalvoriaDSPDeviceProxy::kperformOnlineRead (bool forceRead, bool readCurre
 
 bool KCalvoriaDSPDeviceProxy::kreadDeviceCurrentValue()
 {
+    // Also read on the service thread when the device asks for it, outside any command.
+    const KProgressWork work (*this);
     // Test and set in one step, so that two reads started at once cannot both pass.
     bool expected = false;
     if (! currentValueReadBusy.compare_exchange_strong (expected, true))

@@ -331,6 +331,37 @@ void KDeviceProxy::KupdateProgress (bool step, const juce::String& text, double 
     KsendProxyActionMessage (deviceProxyFlagsWritten);
 }
 
+void KDeviceProxy::KbeginRemoteCommand()
+{
+    kbeginWork();
+}
+
+void KDeviceProxy::KendRemoteCommand()
+{
+    kendWork();
+}
+
+void KDeviceProxy::kbeginWork() noexcept
+{
+    ++runningWork;
+}
+
+void KDeviceProxy::kendWork()
+{
+    if (--runningWork != 0)
+        return;
+
+    // No work of this proxy runs any more: steps counted now belong to nothing, and a progress
+    // still shown is that of a step that failed, which the services never end.
+    stepCount = 0;
+    stepsDone = 0;
+    if (identity != nullptr && (identity->KgetStatusFlags() & KDeviceID::kProgressFlag) != 0)
+    {
+        identity->KclearProgress();
+        KsendProxyActionMessage (deviceProxyFlagsWritten);
+    }
+}
+
 bool KDeviceProxy::kstartOnlineCheckProcess()
 {
     const juce::ScopedLock sl (onlineCheckLock);

@@ -131,6 +131,32 @@ public:
         Sends "f" each time; nothing without a record. */
     void KupdateProgress (bool step, const juce::String& text, double fraction);
 
+    /** A remote command on a processor thread is work of the proxy (see KProgressWork): the
+        end of the last work that runs leaves no progress behind. */
+    void KbeginRemoteCommand() override;
+    void KendRemoteCommand() override;
+
+    /** Work of the proxy that may report progress, from its start to its end, whatever its
+        result. The services report a step's start and, only when it succeeds, its end: the
+        progress of a read or load that failed would otherwise stay on the device's tile for
+        good. When the last work that runs ends, a progress still shown is cleared (with "f")
+        and the step counters go back to none. Remote commands count as work by themselves;
+        work that runs on another thread (a service thread that reads the device) holds one of
+        these for its length. Any thread; nests. */
+    class KProgressWork
+    {
+    public:
+        explicit KProgressWork (KDeviceProxy& proxyAtWork) : proxy (proxyAtWork) { proxy.kbeginWork(); }
+        ~KProgressWork() { proxy.kendWork(); }
+
+    private:
+        KDeviceProxy& proxy;
+        JUCE_DECLARE_NON_COPYABLE (KProgressWork)
+    };
+
+    /** Works of the proxy that run now (remote commands and KProgressWork). */
+    int KgetRunningWork() const noexcept { return runningWork.load(); }
+
     /** Starts the online check unless one runs: then the WARNING line and false. */
     bool kstartOnlineCheckProcess();
     void kendOnlineCheckProcess();
@@ -218,6 +244,9 @@ private:
     /** Joins the context's timer unless the proxy is on its way out. */
     void kjoinTimer();
 
+    void kbeginWork() noexcept;
+    void kendWork();
+
     const KNetworkContext context;
 
     std::unique_ptr<KDeviceID> ownedIdentity;
@@ -227,6 +256,7 @@ private:
     std::atomic<int> offlineCountdown { -1 };
     std::atomic<juce::int32> proxyState { 0 };
     std::atomic<bool> leavingForGood { false };
+    std::atomic<int> runningWork { 0 };
 
     juce::CriticalSection onlineCheckLock;
     bool onlineCheckRunning = false;

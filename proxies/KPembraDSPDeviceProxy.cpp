@@ -666,6 +666,8 @@ bool KPembraDSPDeviceProxy::kreadSchematicFromDevice (KPembraDeviceID& record, j
 
 bool KPembraDSPDeviceProxy::kreadDeviceCurrentValue()
 {
+    // Also read on the service thread when the device's status asks for it, outside any command.
+    const KProgressWork work (*this);
     bool expected = false;
     if (! currentValueReadBusy.compare_exchange_strong (expected, true))
         return true;

@@ -4,6 +4,7 @@
 #include "app/KQoConsole.h"
 #include "app/KSidePanels.h"
 #include "app/tests/KConsoleFixture.h"
+#include "app/tests/KNetworkViewSight.h"
 #include "app/tests/KPaletteLeaf.h"
 #include "app/tests/KProjectWorkspace.h"
 #include "compiler/images/KDSPPembraNetlist.h"
@@ -478,10 +479,21 @@ TEST_F (CardFrameProcessorOnline, AUnitWithOtherCardsIsWarnedOfAtMappingAndTheLo
 {
     auto* found = startUnit();
     ASSERT_NE (nullptr, found) << "the console did not find the unit";
-    // The tile the network view makes for it is a processor's.
-    std::unique_ptr<KBaseObject> tile (KBaseObject::KcreateObject (found->KgetViewObjectID(), nullptr, dynamic_cast<KBaseObject*> (found)));
-    EXPECT_NE (nullptr, dynamic_cast<KNVPembraDSPDeviceGUIComponent*> (tile.get()));
-    tile.reset();
+    // In the console's network view it stands on a processor's tile, under the unit's name.
+    auto& bar = *dynamic_cast<juce::MenuBarComponent*> (window->getMenuBarComponent());
+    ASSERT_TRUE (KTest::KopenBarMenu (bar, "View"));
+    ASSERT_TRUE (KTest::KchooseMenuItem ("Network View"));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this]
+    {
+        auto* tile = KWorkspaceTest::KtileOf (console(), unitID());
+        return tile != nullptr && tile->isShowing();
+    }, 20000)) << "the network view shows no tile for the unit";
+    auto* tile = KWorkspaceTest::KtileOf (console(), unitID());
+    EXPECT_NE (nullptr, dynamic_cast<KNVPembraDSPDeviceGUIComponent*> (tile));
+    EXPECT_EQ ("Stage Rack", tile->KgetPhysicalDevice()->KgetName());
+    ASSERT_TRUE (KTest::KopenBarMenu (bar, "View"));
+    ASSERT_TRUE (KTest::KchooseMenuItem ("Project View"));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return panel()->isShowing(); }));
 
     auto* device = placeAndFitCardFrame();
     ASSERT_NE (nullptr, device);

@@ -418,8 +418,9 @@ TEST_F (NetworkView, TheButtonStripSitsAtTheTopRight)
     EXPECT_EQ (juce::Rectangle<int> (568, 2, 30, 30), panel.KgetRefreshButton().getBounds());
 }
 
-// The header shares the top line with the button strip: it ends before the strip, and where
-// the line is too short it is cut with an ellipsis and its tooltip holds the whole text.
+// The header shares the top line with the button strip: it ends before the strip; where the
+// line is too short it takes a second line above the first row of tiles, and where two are
+// too short it is cut with an ellipsis and its tooltip holds the whole text.
 TEST_F (NetworkView, TheHeaderStaysReadableBesideTheButtonStrip)
 {
     const juce::StringArray interfaces { "192.168.1.10", "10.0.0.2" };
@@ -431,9 +432,10 @@ TEST_F (NetworkView, TheHeaderStaysReadableBesideTheButtonStrip)
     struct Case
     {
         int width;
+        int lines;
         bool cut;
     };
-    for (const auto& c : { Case { 1600, false }, Case { 800, true }, Case { 1600, false } })
+    for (const auto& c : { Case { 1600, 1, false }, Case { 800, 2, false }, Case { 560, 2, true }, Case { 1600, 1, false } })
     {
         SCOPED_TRACE (c.width);
         panel.setSize (c.width, 500);
@@ -443,11 +445,11 @@ TEST_F (NetworkView, TheHeaderStaysReadableBesideTheButtonStrip)
         const auto inPanel = panel.getLocalArea (&display(), header.getBounds());
         EXPECT_LT (inPanel.getRight(), panel.KgetNewProjectButton().getX()) << "left of the strip";
         EXPECT_FALSE (inPanel.intersects (panel.KgetNewProjectButton().getBounds()));
+        EXPECT_LT (header.getBottom(), 35) << "above the first row of tiles";
+        EXPECT_EQ (c.lines, header.getHeight() / 15);
 
-        // What the line has room for, against what the whole text needs.
-        const auto room = header.getBorderSize().subtractedFrom (header.getLocalBounds()).getWidth();
-        const bool fits = header.getFont().getStringWidthFloat (text) <= (float) room;
-        EXPECT_EQ (! c.cut, fits);
+        // What the label shows of the text, as it draws it.
+        EXPECT_EQ (c.cut, ! KTest::KfindClippedTexts (header).isEmpty());
         EXPECT_EQ (c.cut, display().KisHeaderCut());
         EXPECT_EQ (c.cut ? text : juce::String(), header.getTooltip()) << "the whole text where the line is cut";
         EXPECT_FLOAT_EQ (1.0f, header.getMinimumHorizontalScale()) << "cut, never squeezed";
@@ -500,8 +502,8 @@ TEST_F (NetworkView, SnapshotOfSixTiles)
 }
 
 // The network view made in each translated language, as after a restart with the language
-// chosen: every label and button shows its text whole; German, Simplified Chinese and French
-// are photographed.
+// chosen, at the console's start width: every label and button shows its text whole; German,
+// Simplified Chinese and French are photographed.
 TEST_F (NetworkView, InEveryTranslatedLanguageTheTextsAreWhole)
 {
     KUtility::KgetSystemSettings().localIPAddresses = { "192.168.1.10" };
@@ -516,7 +518,7 @@ TEST_F (NetworkView, InEveryTranslatedLanguageTheTextsAreWhole)
         KNetworkViewPanel languagePanel;
         languageHost.setSize (1204, 820);
         languageHost.addAndMakeVisible (languagePanel);
-        languagePanel.setSize (900, 450);
+        languagePanel.setSize (800, 450); // the console's start width
         languagePanel.KsetNetworkViewDisplay (std::make_unique<KNetworkViewDisplay>());
         for (juce::uint64 id = 0x601; id < 0x607; ++id)
             languagePanel.KgetNetworkViewDisplay()->KphysicalDeviceAdded (&makeDevice (id, id % 2 == 1));
@@ -526,18 +528,11 @@ TEST_F (NetworkView, InEveryTranslatedLanguageTheTextsAreWhole)
         if (c.snapshot)
             KTest::KwriteSnapshot (languagePanel, juce::String ("network-view-") + c.name);
 
-        // The refresh button draws an arrow; its text is its tooltip. The header line is cut
-        // where it is short (Spanish at this width), its tooltip then telling all of it.
+        // The refresh button draws an arrow; its text is its tooltip. The header takes a
+        // second line where one is short.
         auto clipped = KTest::KfindClippedTexts (languagePanel);
         clipped.removeString ("button '" + refresh.getButtonText() + "' in 30 x 30");
-        auto& display = *languagePanel.KgetNetworkViewDisplay();
-        auto& header = display.KgetHeader();
-        if (display.KisHeaderCut())
-        {
-            EXPECT_EQ (header.getText(), header.getTooltip());
-            clipped.removeString ("label '" + header.getText() + "' in " + juce::String (header.getWidth()) + " x "
-                                  + juce::String (header.getHeight()));
-        }
+        EXPECT_FALSE (languagePanel.KgetNetworkViewDisplay()->KisHeaderCut());
         EXPECT_TRUE (clipped.isEmpty()) << clipped.joinIntoString ("\n");
         languagePanel.KsetNetworkViewDisplay (nullptr);
     }

@@ -35,6 +35,7 @@
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KServiceTestNetwork.h"
+#include "tests/support/KTargetProxyLookup.h"
 #include "tests/support/KXmlLint.h"
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
 #include "tests/support/sim/KPembraDeviceSimulator.h"
@@ -205,26 +206,13 @@ namespace
         };
         static constexpr TextValue textValues[] { { "/DSP/PEMGAIN/3/2/0/0/1", "-6" }, { "/DSP/PEMGAIN/3/2/1/0/1", "12" } };
 
-        /** The DSP proxy of the target on the text-protocol device, without making one. */
-        static KDSPProxy* textValueProxy (juce::uint64 id, const char* target)
-        {
-            auto* manager = KDSPProxyManager::KfindInstance();
-            KDSPKelvanParameterID identifier;
-            identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
-            identifier.KsetDevicePhysicalID (id);
-            if (manager == nullptr || ! identifier.KparseTargetPath (target))
-                return nullptr;
-            identifier.KupdateParameterKey();
-            return manager->KfindDSPProxy (id, &identifier);
-        }
-
         /** Whether every text-protocol processor's values reached their DSP proxies. */
         bool everyTextValueRead() const
         {
             for (const auto& device : devices)
                 for (const auto& v : textValues)
                 {
-                    auto* proxy = textValueProxy (onlineIDOf (device->KgetIdentity().mac), v.target);
+                    auto* proxy = KTest::KfindTargetProxy (onlineIDOf (device->KgetIdentity().mac), v.target);
                     if (proxy == nullptr || proxy->KgetCachedValueData().toString() != v.onUnit)
                         return false;
                 }
@@ -655,6 +643,46 @@ TEST_F (GoingOnlineTest, TheConsoleStartsHearsEveryDeviceOpensTheSiteAndRemember
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
 
+// A unit that refuses a read or a load whose start the console announced with a progress:
+// once the work on the unit's proxy has ended the record shows no progress, so the unit's tile
+// shows its name again instead of a step that never ends. One unit refuses its current values,
+// the other the netlist of the design the console loads into it.
+TEST_F (GoingOnlineTest, AReadOrLoadTheUnitRefusedLeavesNoProgressBehind)
+{
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    startDevices();
+    ASSERT_TRUE (devicesRunning());
+    const char* const refused[] = { "/Dev/CurrentValue", "/Dev/Netlist" };
+    for (size_t i = 0; i < std::size (refused); ++i)
+        devices[i]->KsetRefusedTargets ({ refused[i] });
+    announceDevices();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyDeviceOnline(); }, onlineWaitMs)) << log.KgetText();
+
+    const char* const steps[] = { "\x1b" "Download /Dev/CurrentValue:", "\x1b" "Upload /Dev/Netlist:" };
+    for (size_t i = 0; i < std::size (refused); ++i)
+    {
+        SCOPED_TRACE (refused[i]);
+        const auto& unit = *devices[i];
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&unit, step = std::string (steps[i])]
+        {
+            for (const auto& request : unit.KgetRequests())
+                if (request.rfind (step, 0) == 0)
+                    return true;
+            return false;
+        }, onlineWaitMs)) << "the console never asked for it";
+    }
+    ASSERT_TRUE (everyCommandEnded());
+
+    for (size_t i = 0; i < std::size (refused); ++i)
+    {
+        SCOPED_TRACE (refused[i]);
+        auto* proxy = discovered (onlineIDOf (devices[i]->KgetIdentity().mac))->KgetProxy();
+        ASSERT_NE (nullptr, proxy);
+        const auto* record = proxy->KgetDeviceIDRecord();
+        EXPECT_EQ (0u, record->KgetStatusFlags() & KDeviceID::kProgressFlag) << record->KgetProgressText();
+        EXPECT_EQ ("", record->KgetProgressText());
+    }
+}
 
 // The site's processors are mapped to the units heard, compiled, checked and pushed; the
 // units then hold exactly what the compile made, and the project brings them online.
@@ -1126,7 +1154,7 @@ TEST_F (GoingOnlineTest, AWrittenTextValueReachesTheUnitAndTheUnitsChangeComesBa
 
     auto& unit = *devices[0];
     const auto& v = textValues[1];
-    auto* proxy = textValueProxy (onlineIDOf (unit.KgetIdentity().mac), v.target);
+    auto* proxy = KTest::KfindTargetProxy (onlineIDOf (unit.KgetIdentity().mac), v.target);
     ASSERT_NE (nullptr, proxy);
 
     // The write ends with the proxy's change message, after the unit has the value.

@@ -13,19 +13,28 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace
 {
-    /** A device proxy that shows its step counters to the test and counts the ticks it gets. */
+    /** A device proxy that shows its step counters to the test, counts the ticks it gets and
+        runs the test's work as remote command 17. */
     class DeviceTestProxy : public KDeviceProxy
     {
     public:
         using KDeviceProxy::KDeviceProxy;
 
+        static constexpr int workCommand = 17;
+
         void KnetworkTimerCallback() override
         {
             ++ticksReceived;
             KDeviceProxy::KnetworkTimerCallback();
+        }
+
+        bool KperformRemoteCommand (int code, const juce::Array<juce::var>& values) override
+        {
+            return code == workCommand && work ? work (*this) : KDeviceProxy::KperformRemoteCommand (code, values);
         }
 
         void setSteps (int count)
@@ -34,7 +43,15 @@ namespace
             stepsDone = 0;
         }
 
+        /** Runs the work on a processor thread and waits for its end. */
+        bool runQueued (std::function<bool (DeviceTestProxy&)> toRun)
+        {
+            work = std::move (toRun);
+            return KprocessRemoteCommand (kQueuedMode, workCommand, {}) && KwaitForCommandsToEnd (10000);
+        }
+
         std::atomic<int> ticksReceived { 0 };
+        std::function<bool (DeviceTestProxy&)> work;
     };
 
     std::unique_ptr<KDeviceID> deviceTestRecord (juce::uint64 id = 0x1234, const juce::String& name = "Foyer")
@@ -245,6 +262,82 @@ TEST_F (DeviceProxyTest, ProgressFollowsTheSteps)
     KTest::KActionRecorder bareRecorder (bare);
     bare.KupdateProgress (true, "Loading", 0.5);
     EXPECT_EQ ("", bareRecorder.Ktake());
+}
+
+// The services start each step of a read or load with a notice and end it with another only
+// when it succeeded: the work of the proxy that ran it clears the progress a failed step left
+// as it ends, and the step counters with it, and sends "f" for the tile. A step that ended
+// leaves nothing to clear.
+TEST_F (DeviceProxyTest, TheEndOfItsWorkClearsTheProgressOfAFailedStep)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool (DeviceTestProxy&)> work;
+        int notices;
+        bool ended; ///< its last step ended as it should
+    };
+    const Case cases[] = {
+        { "a read refused after its start",
+          [] (DeviceTestProxy& p) { p.KupdateProgress (false, "Reading Current Value", 0.0); return false; }, 1, false },
+        { "the third of four loads refused",
+          [] (DeviceTestProxy& p)
+          {
+              p.setSteps (4);
+              for (int step = 0; step < 2; ++step)
+              {
+                  p.KupdateProgress (false, "Loading Netlist", 0.0);
+                  p.KupdateProgress (true, "Loading Netlist", 1.0);
+              }
+              p.KupdateProgress (false, "Loading Preset", 0.0);
+              return false;
+          }, 5, false },
+        { "a read that ended",
+          [] (DeviceTestProxy& p)
+          {
+              p.setSteps (1);
+              p.KupdateProgress (false, "Reading Netlist", 0.0);
+              p.KupdateProgress (true, "Reading Netlist", 1.0);
+              return true;
+          }, 2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto proxy = makeProxy();
+        KTest::KActionRecorder recorder (*proxy);
+
+        ASSERT_TRUE (proxy->runQueued (c.work));
+        const auto& record = *proxy->KgetDeviceIDRecord();
+        EXPECT_EQ (0u, record.KgetStatusFlags() & KDeviceID::kProgressFlag);
+        EXPECT_EQ ("", record.KgetProgressText());
+        EXPECT_EQ (0.0, record.KgetProgressFraction());
+        EXPECT_EQ (0, proxy->KgetStepCount());
+        EXPECT_EQ (0, proxy->KgetStepsDone());
+        EXPECT_EQ (0, proxy->KgetRunningWork());
+        EXPECT_EQ (juce::String::repeatedString ("f", c.notices + (c.ended ? 0 : 1)), recorder.Ktake());
+    }
+}
+
+// A command that ends leaves the progress of other work that still runs on the proxy (a read
+// on a service thread) alone: the end of that work clears it.
+TEST_F (DeviceProxyTest, AProgressOfWorkThatStillRunsStays)
+{
+    auto proxy = makeProxy();
+    const auto shown = [&proxy] { return (proxy->KgetDeviceIDRecord()->KgetStatusFlags() & KDeviceID::kProgressFlag) != 0; };
+    {
+        const KDeviceProxy::KProgressWork read (*proxy);
+        proxy->setSteps (1);
+        proxy->KupdateProgress (false, "Reading Current Value", 0.0);
+
+        ASSERT_TRUE (proxy->runQueued ([] (DeviceTestProxy&) { return false; }));
+        EXPECT_TRUE (shown());
+        EXPECT_EQ (1, proxy->KgetStepCount());
+        EXPECT_EQ (1, proxy->KgetRunningWork());
+    }
+    EXPECT_FALSE (shown());
+    EXPECT_EQ (0, proxy->KgetStepCount());
 }
 
 // Flag bits are set only when none of the mask is set and cleared when any is, and "f" goes

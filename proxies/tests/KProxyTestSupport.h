@@ -122,13 +122,18 @@ namespace KTest
             holds commands. */
         void KbeginRemoteCommand() override
         {
+            KDeviceProxy::KbeginRemoteCommand();
             ++begins;
             started.signal();
             if (holding)
                 gate.wait (10000);
         }
 
-        void KendRemoteCommand() override { ++ends; }
+        void KendRemoteCommand() override
+        {
+            ++ends;
+            KDeviceProxy::KendRemoteCommand();
+        }
 
         /** Queued commands from now on wait before they run until KreleaseCommands. */
         void KholdCommands()

@@ -2,10 +2,13 @@
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
 #include "tests/support/sim/KPembraDeviceSimulator.h"
+#include "tests/support/sim/KSiteUnits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 // The loopback device simulators that the service tests talk to, pinned to the golden frames
@@ -493,4 +496,81 @@ TEST (TextDeviceSimulator, ARunNetlistGivesItsParametersTheirValuesAndOwnChanges
     const std::string update ("\x1bUpdate /DSP/Gain/2:-4\r");
     EXPECT_EQ (update, simText (updates.Kreceive ((int) update.size())));
     EXPECT_EQ ("-4", device.KgetValue ("/DSP/Gain/2"));
+}
+
+// A unit keeps the time: asked for its clock it answers the computer's current time, as a
+// unit whose clock was set does, unless a test gave it another.
+TEST (TextDeviceSimulator, AnswersItsClock)
+{
+    KTest::KUdpTestPeer console (true, 0, "127.0.0.1");
+    KTest::KPembraDeviceSimulator device ("127.0.0.1", console.KgetPort(), simTextIdentity());
+    ASSERT_TRUE (device.KisRunning());
+    KTest::KTcpTestPeer connection (19150, device.KgetAddress());
+    ASSERT_TRUE (connection.KisConnected());
+    const auto clockOfUnit = [&connection]
+    {
+        const std::string request ("\x1b" "GetStr /Sys/Clock:0\0\r", 22);
+        EXPECT_TRUE (connection.Ksend (request.data(), (int) request.size()));
+        const std::string head ("\x1b" "Ok /Sys/Clock:");
+        const auto reply = simText (connection.Kreceive ((int) head.size() + 21));
+        EXPECT_EQ (0u, reply.rfind (head, 0)) << reply;
+        return juce::String (reply.substr (head.size(), 19));
+    };
+
+    const auto shown = clockOfUnit();
+    const auto now = juce::Time::getCurrentTime();
+    juce::Time unitTime (shown.substring (0, 4).getIntValue(), shown.substring (5, 7).getIntValue() - 1, shown.substring (8, 10).getIntValue(),
+                         shown.substring (11, 13).getIntValue(), shown.substring (14, 16).getIntValue(), shown.substring (17, 19).getIntValue());
+    EXPECT_LT (std::abs ((now - unitTime).inSeconds()), 5.0) << shown;
+
+    device.KsetValue ("/Sys/Clock", "2027-01-01 00:00:00");
+    EXPECT_EQ ("2027-01-01 00:00:00", clockOfUnit());
+}
+
+// The site's units answer as units of their models do from the factory on. The T4 runs its
+// fixed design: its current values hold one record for each of the 4,662 parameters of its
+// fixed model (the block table's 4,660 and the two stores), numbers at 0 and texts empty; a
+// design loaded into it finds its parameter text after the blocks of its two DSP cores. The
+// JOV-IO-BT holds its Bluetooth settings.
+TEST (SiteUnits, TheT4RunsItsFixedDesignOnTwoCoresAndTheWallUnitHasItsBluetoothSettings)
+{
+    const auto& parameters = KTest::KgetT4FixedParameters();
+    EXPECT_EQ (4662u, parameters.size());
+
+    KTest::KUdpTestPeer console (true, 0, "127.0.0.1");
+    const auto& site = KTest::KgetSiteTextUnits();
+    const auto t4 = std::find_if (site.begin(), site.end(), [] (const KTest::KSiteTextUnit& u) { return juce::String (u.model) == "T4"; });
+    ASSERT_NE (site.end(), t4);
+    KTest::KPembraDeviceSimulator device ("127.0.0.1", console.KgetPort(), KTest::KsiteTextIdentity (*t4, "00-1D-C1-10-00-01"));
+    ASSERT_TRUE (device.KisRunning());
+    KTest::KfitOutSiteTextUnit (device);
+
+    const auto records = device.KgetCurrentValueRecords();
+    EXPECT_EQ (parameters.size(), (size_t) std::count (records.begin(), records.end(), ';') + 1);
+    for (const auto& record : { std::string ("/DSP/InAPem_0/11/1/0/0/5:0;"), std::string ("/CTL/BSTORE_C/63/5/0/0/2:\0;", 27),
+                                std::string ("/D_B/CUSTFIR0/") })
+        EXPECT_NE (std::string::npos, records.find (record)) << record;
+
+    KTest::KTcpTestPeer connection (19150, device.KgetAddress());
+    ASSERT_TRUE (connection.KisConnected());
+    const auto command = [&connection] (const std::string& frame)
+    {
+        ASSERT_TRUE (connection.Ksend (frame.data(), (int) frame.size()));
+        const std::string ok ("\x1bOk \r");
+        EXPECT_EQ (ok, simText (connection.Kreceive ((int) ok.size())));
+    };
+    std::string netlist (2 * 8192 + 24576, '\xFF');
+    netlist += "/DSP/PEMANLG0/2/3/0/0/0:-3\r";
+    command ("\x1bUpload /Dev/Netlist:" + KTest::KPembraDeviceSimulator::KstuffBinary (netlist) + "\r");
+    command ("\x1bRun /Dev/NetlistRun:1\r");
+    EXPECT_EQ ("-3", device.KgetValue ("/DSP/PEMANLG0/2/3/0/0/0"));
+    EXPECT_EQ ("0", device.KgetValue ("/DSP/InAPem_0/11/1/0/0/5")) << "the fixed design runs on";
+
+    const auto wall = std::find_if (site.begin(), site.end(), [] (const KTest::KSiteTextUnit& u) { return juce::String (u.model) == "JOV-IO-BT"; });
+    ASSERT_NE (site.end(), wall);
+    KTest::KPembraDeviceSimulator wallUnit ("127.0.0.1", console.KgetPort(), KTest::KsiteTextIdentity (*wall, "00-1D-C1-10-00-02"));
+    ASSERT_TRUE (wallUnit.KisRunning());
+    KTest::KfitOutSiteTextUnit (wallUnit);
+    EXPECT_EQ ("1", wallUnit.KgetValue ("/CPU/BT/Enable"));
+    EXPECT_EQ ("Bar Wall IO", wallUnit.KgetValue ("/CPU/BT/BroadcastName"));
 }

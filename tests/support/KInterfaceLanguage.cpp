@@ -147,6 +147,12 @@ namespace KTest
         setLanguage (previousLanguage);
     }
 
+    bool KisTextWhole (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                       juce::Justification justification, int maximumLines, float minimumHorizontalScale)
+    {
+        return fits (font, text, area, justification, maximumLines, minimumHorizontalScale);
+    }
+
     juce::StringArray KfindClippedTexts (juce::Component& root, KTextFit fit)
     {
         juce::StringArray clipped;

@@ -31,4 +31,10 @@ namespace KTest
         Hidden components and hidden columns are left out. One line per text:
         "<kind> '<text>' in <width> x <height>". */
     juce::StringArray KfindClippedTexts (juce::Component& root, KTextFit fit = KTextFit::squeezedAsDrawn);
+
+    /** Whether the text, laid out in the area as Graphics::drawFittedText lays it out with
+        those lines and that smallest horizontal scale, keeps every character and stays inside
+        the area: for texts a component paints itself. */
+    bool KisTextWhole (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                       juce::Justification justification, int maximumLines, float minimumHorizontalScale);
 }

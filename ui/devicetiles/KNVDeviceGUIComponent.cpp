@@ -111,6 +111,11 @@ void KNVDeviceGUIComponent::KobjectInitialize()
     sizeFromModel = false;
     lastStatusWord = 0xffffffffu;
     lastFlagWord = 0xffffffffu;
+
+    // A new device's proxy starts reading the unit as soon as it is made, and the tile comes
+    // later: the state it reached by then was announced before the tile listened.
+    if (device != nullptr && device->KgetProxy() != nullptr)
+        KdeviceStateChanged (device, kgetConnectionState());
 }
 
 //==============================================================================
@@ -537,11 +542,23 @@ juce::Label& KNVDeviceGUIComponent::klabelChild (std::unique_ptr<juce::Label>& c
     {
         child = std::make_unique<juce::Label> (juce::String(), text);
         child->setFont (juce::Font (15.0f));
+        // The boxes are 13 high: the text takes all of it, and squeezes where it is long.
+        child->setBorderSize ({ 0, 2, 0, 2 });
+        child->setMinimumHorizontalScale (kInfoRowMinimumScale);
         child->setJustificationType (juce::Justification::centred);
         child->setColour (juce::Label::backgroundColourId, juce::Colour (kYellow));
         child->setColour (juce::Label::textColourId, juce::Colours::black);
     }
     return *child;
+}
+
+void KNVDeviceGUIComponent::kfitStatusLabelFont (juce::Label& label)
+{
+    const auto room = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+    float height = 15.0f;
+    while (height > 11.0f && juce::Font (height).getStringWidthFloat (label.getText()) * kInfoRowMinimumScale > room)
+        height -= 0.5f;
+    label.setFont (juce::Font (height));
 }
 
 juce::Label& KNVDeviceGUIComponent::koverlayChild (std::unique_ptr<juce::Label>& child, const juce::String& text)
@@ -599,6 +616,9 @@ void KNVDeviceGUIComponent::resized()
         samplingRateLabel->setBounds (statusLabel);
     if (loadingLabel != nullptr)
         loadingLabel->setBounds (statusLabel);
+    for (auto* label : { connectionLabel.get(), samplingRateLabel.get(), loadingLabel.get() })
+        if (label != nullptr)
+            kfitStatusLabelFont (*label);
     if (flashingOverlay != nullptr)
         flashingOverlay->setBounds (0, 0, w, h);
     if (recoveryOverlay != nullptr)
@@ -629,10 +649,23 @@ void KNVDeviceGUIComponent::paint (juce::Graphics& g)
     g.setColour (juce::Colour (online ? 0xff008000 : 0xff808080));
     g.fillRoundedRectangle (juce::Rectangle<int> (3, top, w - 6, h - top - 2).toFloat(), 5.0f);
 
+    g.setFont (juce::Font (kInfoRowFontHeight));
+    for (const auto& row : KgetInfoRows())
+    {
+        g.setColour (juce::Colour (0xffd3d3d3));
+        g.drawFittedText (row.caption, row.captionArea, juce::Justification::centredRight, 1, kInfoRowMinimumScale);
+        g.setColour (juce::Colours::white);
+        g.drawFittedText (row.value, row.valueArea, juce::Justification::centredLeft, 1, kInfoRowMinimumScale);
+    }
+}
+
+std::vector<KNVDeviceGUIComponent::KInfoRow> KNVDeviceGUIComponent::KgetInfoRows() const
+{
     if (device == nullptr)
-        return;
+        return {};
 
     juce::String mac, ip, model;
+    auto* proxy = device->KgetProxy();
     const auto* record = device->KgetDeviceIDRecord();
     if (proxy != nullptr)
     {
@@ -649,15 +682,17 @@ void KNVDeviceGUIComponent::paint (juce::Graphics& g)
                                       KUtility::KgetLocalizedText (23), KUtility::KgetLocalizedText (381) };
     const juce::String values[] = { mac, ip, model, device->KgetDeviceVersion() };
 
-    g.setFont (15.0f);
+    // The values end where the tile's body ends, 3 pixels in from its right edge: past it
+    // white text would stand on the view's background.
+    const int top = KgetPaintPosition();
+    const int valueWidth = getWidth() - 3 - 73;
+    std::vector<KInfoRow> rows;
     for (int row = 0; row < 4; ++row)
     {
         const int rowY = top + 4 + row * 15;
-        g.setColour (juce::Colour (0xffd3d3d3));
-        g.drawText (captions[row], 3, rowY, 65, 15, juce::Justification::centredRight, true);
-        g.setColour (juce::Colours::white);
-        g.drawText (values[row], 73, rowY, w - 72, 15, juce::Justification::centredLeft, true);
+        rows.push_back ({ captions[row], values[row], { 3, rowY, 65, 15 }, { 73, rowY, juce::jmax (0, valueWidth), 15 } });
     }
+    return rows;
 }
 
 void KNVDeviceGUIComponent::mouseDoubleClick (const juce::MouseEvent& event)

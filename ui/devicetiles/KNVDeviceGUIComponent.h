@@ -66,7 +66,8 @@ public:
     // --- canvas operations ---
 
     /** The canvas set-up, then the tile keeps its own geometry (the network view lays tiles
-        out) and both last words read "never shown". */
+        out) and both last words read "never shown"; a device with a proxy shows the proxy's
+        connection state as KdeviceStateChanged does. */
     void KobjectInitialize() override;
 
     /** With the device's proxy absent or offline: a separator and "Remove Device From
@@ -121,6 +122,22 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     // --- what the tile shows ---
+
+    /** One information row of the tile: its caption and its value, each with the area it is
+        drawn in, in the row font; a text longer than its area is squeezed down to
+        kInfoRowMinimumScale of its width, and only then cut with an ellipsis. */
+    struct KInfoRow
+    {
+        juce::String caption, value;
+        juce::Rectangle<int> captionArea, valueArea;
+    };
+    static constexpr float kInfoRowFontHeight = 15.0f;
+    static constexpr float kInfoRowMinimumScale = 0.7f;
+
+    /** The rows under the name bar, as painted: MAC address, IP address (with how the device
+        got it, and whether it is reached across subnets), model and firmware version. Empty
+        without a device. */
+    std::vector<KInfoRow> KgetInfoRows() const;
 
     KPhysicalDevice* KgetPhysicalDevice() const noexcept { return device; }
     bool KisFirmwareUpdateShown() const noexcept { return firmwareUpdateInProgress; }
@@ -305,6 +322,9 @@ private:
     juce::uint32 kreadFlagWord() const;
     void kupdateConnectionLabel (juce::int32 state);
     juce::Label& klabelChild (std::unique_ptr<juce::Label>& child, const juce::String& text);
+    /** A status label's font: height 15 where its text fits its box squeezed at most to
+        kInfoRowMinimumScale; a longer text (a translation) takes a smaller height, down to 11. */
+    static void kfitStatusLabelFont (juce::Label& label);
     juce::Label& koverlayChild (std::unique_ptr<juce::Label>& child, const juce::String& text);
     void kshowLoadingLabel (bool error);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -152,6 +153,8 @@ namespace KTest
 
     KCalvoriaDeviceSimulator::~KCalvoriaDeviceSimulator()
     {
+        KstopHeartBeats();
+
         // The request server's thread answers from the tables below, which are destroyed
         // before the server would be: a console still talking to the unit as it goes read
         // them freed. End that thread first.
@@ -805,6 +808,34 @@ namespace KTest
             commandResults.erase (command);
         else
             commandResults[command] = code;
+    }
+
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KheartBeatFrame() const
+    {
+        const MAC everyone { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+        return KbuildFrame (1, identity.mac, everyone, 1, 0, { 0x80, 0x00, 0, 0, 0, 0 });
+    }
+
+    void KCalvoriaDeviceSimulator::KstartHeartBeats (int consolePort, int periodMs)
+    {
+        KstopHeartBeats();
+        beating = true;
+        heartBeatThread = std::thread ([this, consolePort, periodMs]
+        {
+            while (beating)
+            {
+                KsendDatagram (consolePort, KheartBeatFrame());
+                for (int waited = 0; beating && waited < periodMs; waited += 5)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        });
+    }
+
+    void KCalvoriaDeviceSimulator::KstopHeartBeats()
+    {
+        beating = false;
+        if (heartBeatThread.joinable())
+            heartBeatThread.join();
     }
 
     bool KCalvoriaDeviceSimulator::KsendDatagram (int consolePort, const Bytes& frame)

@@ -207,6 +207,14 @@ namespace KTest
         /** Sends a datagram from the device's own address to the console's port. */
         bool KsendDatagram (int consolePort, const Bytes& frame);
 
+        /** Its heartbeat: the CPU notice 0x8000 to every device, with no status bit set. */
+        Bytes KheartBeatFrame() const;
+
+        /** Sends its heartbeat to the console's port now and then every period, until stopped
+            (or the device goes). */
+        void KstartHeartBeats (int consolePort, int periodMs);
+        void KstopHeartBeats();
+
         /** The device's answer to an information request of the console with that MAC. */
         Bytes KdeviceInfoFrame (const MAC& console) const;
 
@@ -267,6 +275,9 @@ namespace KTest
         std::atomic<bool> stopping { false };
         int wakeHandle = -1; ///< wakes the receiver's wait for the stop
         std::thread receiver;
+
+        std::atomic<bool> beating { false };
+        std::thread heartBeatThread;
 
         JUCE_DECLARE_NON_COPYABLE (KCalvoriaDeviceSimulator)
     };

@@ -15,14 +15,16 @@
 //                            information says so), as they do without it
 //   udpTests=1               text devices hear the console's broadcasts and answer its UDP
 //                            tests (a listening socket and thread each)
-//   site=1                   in place of numbered units: a small mixed site (a QO-4080, a T4
-//                            and a JOV-IO-BT on the text protocol, a CALVORIA-0202 and a
-//                            CALPANEL-TOUCH7 on the binary protocol), each with its own name
+//   site=1                   in place of numbered units: the small mixed site of KSiteUnits.h
+//                            (a QO-4080, a T4 and a JOV-IO-BT on the text protocol, a
+//                            CALVORIA-0202 and a CALPANEL-TOUCH7 on the binary protocol), each
+//                            with its own name and answering as a unit of its model does
 // It prints "ready" once every device is bound, then one line "first <id> <ns>" per device
 // with the steady clock's nanoseconds when its first heartbeat left, then "announced".
 
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
 #include "tests/support/sim/KPembraDeviceSimulator.h"
+#include "tests/support/sim/KSiteUnits.h"
 
 #include <chrono>
 #include <cstdio>
@@ -69,10 +71,8 @@ int main (int argc, char* argv[])
         options[argument.substr (0, equals)] = std::atoi (argument.c_str() + equals + 1);
     }
 
-    // The site's units: model, name and firmware (empty: the simulator's own).
-    struct SiteUnit { const char* model; const char* name; const char* version; };
-    const std::vector<SiteUnit> siteTexts { { "QO-4080", "Stage Rack", "" }, { "T4", "Lobby T4", "" }, { "JOV-IO-BT", "Bar Wall IO", "2.1.3" } };
-    const std::vector<SiteUnit> siteBinaries { { "CALVORIA-0202", "Foyer Calvoria", "" }, { "CALPANEL-TOUCH7", "Foyer Touch", "" } };
+    const auto& siteTexts = KTest::KgetSiteTextUnits();
+    const auto& siteBinaries = KTest::KgetSiteBinaryUnits();
     const bool site = options["site"] != 0;
     if (site)
     {
@@ -85,14 +85,17 @@ int main (int argc, char* argv[])
     std::vector<juce::uint64> textIDs;
     for (int i = 0; i < options["text"]; ++i, ++index)
     {
-        Text::Identity identity;
-        identity.mac = juce::String::formatted ("00-1D-C1-10-%02X-%02X", (index >> 8) & 0xFF, index & 0xFF);
+        const auto mac = juce::String::formatted ("00-1D-C1-10-%02X-%02X", (index >> 8) & 0xFF, index & 0xFF);
         textIDs.push_back (simHostIDOf ({ 0x00, 0x1D, 0xC1, 0x10, (juce::uint8) ((index >> 8) & 0xFF), (juce::uint8) (index & 0xFF) }));
-        identity.model = site ? siteTexts[(size_t) i].model : "T4";
-        identity.name = site ? juce::String (siteTexts[(size_t) i].name) : "Text unit " + juce::String (i + 1);
-        if (site && juce::String (siteTexts[(size_t) i].version).isNotEmpty())
-            identity.version = siteTexts[(size_t) i].version;
+        Text::Identity identity;
+        identity.mac = mac;
+        identity.model = "T4";
+        identity.name = "Text unit " + juce::String (i + 1);
+        if (site)
+            identity = KTest::KsiteTextIdentity (siteTexts[(size_t) i], mac);
         texts.push_back (std::make_unique<Text> ("127.0.0.1", options["textPort"], identity));
+        if (site)
+            KTest::KfitOutSiteTextUnit (*texts.back());
         for (int t = 0; t < options["targets"]; ++t)
             texts.back()->KsetValue ("/DSP/PEMX/3/9/" + std::to_string (t) + "/0/1", "0");
         if (options["udpTests"] != 0 && ! texts.back()->KanswerUdpTests())
@@ -130,8 +133,6 @@ int main (int argc, char* argv[])
     std::printf ("ready\n");
     std::fflush (stdout);
 
-    // A binary unit's heartbeat is its CPU notice 0x8000 to everyone.
-    const Binary::MAC everyone { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
     const auto beat = [&] (bool first)
     {
         for (size_t i = 0; i < texts.size(); ++i)
@@ -145,7 +146,7 @@ int main (int argc, char* argv[])
         {
             const auto sentAt = simHostNanoseconds();
             const auto& mac = binaryMACs[i];
-            binaries[i]->KsendDatagram (options["binaryInfoPort"], Binary::KbuildFrame (1, mac, everyone, 1, 0, { 0x80, 0x00, 0, 0, 0, 0 }));
+            binaries[i]->KsendDatagram (options["binaryInfoPort"], binaries[i]->KheartBeatFrame());
             // Its information goes out only as the answer to the console's request, which
             // each unit hears on the loopback network's broadcast address.
             if (first)

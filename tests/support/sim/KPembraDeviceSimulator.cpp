@@ -731,6 +731,9 @@ namespace KTest
                     found.emplace_back (segment.first, value->second);
                 else if (kdescribeImage (segment.first, derived))
                     found.emplace_back (segment.first, derived);
+                else if (segment.first == "/Sys/Clock")
+                    // A unit keeps the time: the computer's own, unless a test set another.
+                    found.emplace_back (segment.first, juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M:%S").toStdString());
             }
             answer = KbuildFrame ("Ok", klayOutReply (std::move (found)), word == "GetStr");
             return true;

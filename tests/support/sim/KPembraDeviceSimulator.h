@@ -126,7 +126,8 @@ namespace KTest
         /** A value of the device's table: "Get" and "GetStr" answer each asked target found
             here ("Get" without, "GetStr" with the zero byte); "Set" and "SetStr" store theirs
             and echo them as "Update" or "UpdateStr" on every update connection subscribed to
-            the target. */
+            the target. "/Sys/Clock" not in the table is the unit's clock: the computer's
+            current time, "%Y-%m-%d %H:%M:%S". */
         void KsetValue (const std::string& target, const std::string& value);
         std::string KgetValue (const std::string& target) const;
 

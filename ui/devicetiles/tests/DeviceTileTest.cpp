@@ -1,14 +1,17 @@
 #include "ui/devicetiles/tests/KTileTestWorld.h"
+#include "ui/devicetiles/tests/KTileRowSight.h"
 
 #include "app/KUserInterfaceStartUp.h"
 #include "model/KObjectFactory.h"
 
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasResources.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 
+#include <functional>
 #include <set>
 
 namespace
@@ -331,3 +334,94 @@ INSTANTIATE_TEST_SUITE_P (Conditions, DeviceTileClockTest, testing::Values (
     ClockCase { "CHECK_CLOCK=\"TRUE\"", true, 0x10, 0, false, {} },
     ClockCase { "CHECK_CLOCK=\"TRUE\"", false, 0x2, 0, false, {} },
     ClockCase { "", true, 0x2, 0, false, {} }));
+
+// A tile at the network view's size keeps its information rows whole in English and German:
+// the captions, the addresses with how they were got and the models of a site's units are
+// squeezed where they are long rather than cut, and no text runs past the tile's body.
+TEST (DeviceTileRowsTest, TheInformationRowsAreWholeOnTheTileBody)
+{
+    struct Unit
+    {
+        const char* model;
+        const char* address;
+        bool dhcp;
+    };
+    const Unit units[] = {
+        { "T4 processor, 16x16 with Dante", "127.104.45.2", false },
+        { "Wall IO unit with Bluetooth", "192.168.100.200", false },
+        { "Calvoria 2x2 processor", "10.0.0.1", true },
+    };
+    struct Language
+    {
+        int index;
+        const char* name;
+    };
+    for (const auto& language : { Language { 0, "english" }, Language { 3, "german" } })
+        for (const auto& unit : units)
+        {
+            SCOPED_TRACE (juce::String (language.name) + " " + unit.model);
+            KTileTest::KWorld world;
+            KTest::KScopedInterfaceLanguage shown (language.index);
+            world.definition.KsetDescription (unit.model); // what the proxy names as its model
+            KIPv4Bytes address {};
+            ASSERT_TRUE (KUtility::KconvertIPTextToBytes (unit.address, address.data()));
+            world.record().KsetIPAddress (address);
+            world.record().KsetDHCP (unit.dhcp ? 1 : 0);
+            auto tile = world.makeTile();
+            ASSERT_NE (nullptr, tile);
+            tile->setSize (220, 120); // as the network view makes it
+
+            const auto top = tile->KgetPaintPosition();
+            const juce::Rectangle<int> body (3, top, tile->getWidth() - 6, tile->getHeight() - top - 2);
+            const auto rows = tile->KgetInfoRows();
+            ASSERT_EQ (4u, rows.size());
+            EXPECT_EQ (juce::String (unit.address) + (unit.dhcp ? " (DHCP)" : " (FIXED IP)"), rows[1].value);
+            EXPECT_EQ (juce::String (unit.model), rows[2].value);
+            for (const auto& row : rows)
+                EXPECT_TRUE (body.contains (row.captionArea) && body.contains (row.valueArea)) << row.caption;
+            EXPECT_EQ (juce::StringArray(), KTileTest::KfindCutRowTexts (*tile));
+            if (&unit == &units[0])
+                KTest::KwriteSnapshot (*tile, juce::String ("network-view-tile-rows-") + language.name);
+        }
+}
+
+// The status labels keep their texts whole in English and German: squeezed where they are
+// long, a smaller height where a translation is longer still, never cut.
+TEST (DeviceTileRowsTest, TheStatusLabelsAreWholeInEnglishAndGerman)
+{
+    struct Shown
+    {
+        const char* what;
+        std::function<void (KTileTest::KWorld&, KNVDeviceGUIComponent&)> show;
+    };
+    const auto connection = [] (juce::int32 state, juce::StringArray interfaces)
+    {
+        return [state, interfaces] (KTileTest::KWorld& world, KNVDeviceGUIComponent& tile)
+        {
+            KUtility::KgetSystemSettings().localIPAddresses = interfaces;
+            tile.KdeviceStateChanged (world.device.get(), state);
+        };
+    };
+    const Shown states[] = {
+        { "no data", connection (3, {}) },
+        { "tcp error", connection (2, { "192.168.1.200" }) },
+        { "ip issue", connection (2, {}) },
+        { "sampling rate", [] (KTileTest::KWorld&, KNVDeviceGUIComponent& tile) { tile.KupdateStatusWord (0x1000); } },
+        { "loading", [] (KTileTest::KWorld&, KNVDeviceGUIComponent& tile) { tile.KupdateStatusWord (0x20); } },
+        { "load error", [] (KTileTest::KWorld&, KNVDeviceGUIComponent& tile) { tile.KupdateFlagWord (0x40); } },
+    };
+    for (const int language : { 0, 3 })
+        for (const auto& state : states)
+        {
+            SCOPED_TRACE (juce::String (language) + " " + state.what);
+            KTileTest::KWorld world;
+            KTest::KScopedInterfaceLanguage shown (language);
+            auto tile = world.makeTile();
+            ASSERT_NE (nullptr, tile);
+            tile->setSize (220, 120);
+            state.show (world, *tile);
+            EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (*tile));
+            if (language != 0 && &state == &states[0])
+                KTest::KwriteSnapshot (*tile, "network-view-tile-german-no-data");
+        }
+}

@@ -265,6 +265,35 @@ INSTANTIATE_TEST_SUITE_P (States, ProcessorTileAccessTest, testing::Values (
     AccessCase { "Gallenta offline", true, false, 1, 0, nullptr, false, "Open Device Panel", "Device not Online." }),
     [] (const testing::TestParamInfo<AccessCase>& info) { return "case" + std::to_string (info.index); });
 
+// A unit's proxy starts reading the unit as soon as it is made, and the network view makes the
+// unit's tile later: a tile made for a unit whose proxy already reached its state shows that
+// state at once, and the processor tile's panel button follows it.
+TEST (ProcessorTileStateTest, ATileMadeAfterItsUnitWasReadShowsTheStateReached)
+{
+    struct Case
+    {
+        juce::int32 state;
+        const char* label; ///< the connection label's text; null: none shown
+        bool panelButton;
+    };
+    const Case cases[] = { { 3, "No Data", false }, { 2, "TCP Error", false }, { 1, nullptr, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.state);
+        KTileTest::KWorld world (4, true);
+        KUtility::KgetSystemSettings().localIPAddresses = { "192.168.1.200" };
+        world.proxy->KsetProxyState (c.state);
+        KPembraDSPPhysicalDevice device (world.proxy.get());
+        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (410008, nullptr, &device));
+        auto* tile = dynamic_cast<KNVPembraDSPDeviceGUIComponent*> (made.get());
+        ASSERT_NE (tile, nullptr);
+
+        auto* label = tile->KgetConnectionLabel();
+        EXPECT_EQ (juce::String (c.label != nullptr ? c.label : ""), tile->KisShown (label) ? label->getText() : juce::String());
+        EXPECT_EQ (c.panelButton, tile->KgetPanelButton().isEnabled()) << tile->KgetPanelButton().getTooltip();
+    }
+}
+
 struct PanelClickCase
 {
     const char* name;

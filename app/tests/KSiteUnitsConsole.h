@@ -1,0 +1,175 @@
+#pragma once
+
+#include "app/tests/KConsoleFixture.h"
+#include "app/tests/KNetworkViewSight.h"
+#include "discovery/KPhysicalDevice.h"
+#include "foundation/KLogger.h"
+#include "foundation/KNetworkAddress.h"
+#include "proxies/KDeviceProxy.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KNetTestSupport.h"
+#include "tests/support/KServiceTestNetwork.h"
+#include "tests/support/sim/KSimulatorSupport.h"
+#include "tests/support/sim/KSiteUnits.h"
+
+#include <memory>
+#include <vector>
+
+namespace KTest
+{
+    /** The console started as a user starts it, online on the loopback, beside the small mixed
+        site of simulated units (KSiteUnits.h), each answering as a unit of its model does. A
+        test may change a unit before startSite lets the console hear them. */
+    class KSiteUnitsConsole : public KConsoleFixture
+    {
+    protected:
+        using Text = KPembraDeviceSimulator;
+        using Binary = KCalvoriaDeviceSimulator;
+
+        // Long enough for a loaded machine under the sanitizers; nothing here is meant to run out.
+        static constexpr int kSiteWaitMs = 60000;
+        static constexpr int kTextHeartBeatMs = 250;
+        static constexpr int kBinaryHeartBeatMs = 1000;
+
+        struct KUnit
+        {
+            juce::String model;
+            juce::String name;
+            juce::uint64 id = 0;
+        };
+
+        void SetUp() override
+        {
+            KConsoleFixture::SetUp();
+            if (! started)
+                return;
+
+            // A reply merely late on a loaded machine must not end a read, and a first read that
+            // fails is tried again soon.
+            auto& net = network.KgetContext().settings;
+            net.replyBudgetMs = 20000;
+            net.connectWaitMs = 5000;
+            net.pembraOnlineReadRetryWaitMs = 100;
+            net.calvoriaOnlineReadRetryWaitMs = 100;
+            useAddresses ({ "127.0.0.1" }, network.KgetContext());
+
+            juce::uint8 index = 0;
+            for (const auto& unit : KgetSiteTextUnits())
+            {
+                const Binary::MAC mac { 0x00, 0x1D, 0xC1, 0x0E, 0x00, index++ };
+                textUnits.push_back (std::make_unique<Text> ("127.0.0.1", net.textProtocolDiscoveryPort,
+                                                             KsiteTextIdentity (unit, KUtility::KconvertMACBytesToText (mac.data()))));
+                KfitOutSiteTextUnit (*textUnits.back());
+                units.push_back ({ unit.model, unit.name, KUtility::KconvertMACBytesToInt64 (mac.data()) });
+            }
+            for (const auto& unit : KgetSiteBinaryUnits())
+            {
+                Binary::Identity identity;
+                identity.mac = { 0x00, 0x1D, 0xC1, 0x0E, 0x00, index++ };
+                identity.model = unit.model;
+                identity.name = unit.name;
+                binaryUnits.push_back (std::make_unique<Binary> (identity, Binary::Ports { net.binaryProtocolDeviceUDPPort, net.binaryProtocolCommandPort,
+                                                                                           net.binaryProtocolInfoPort, true }));
+                units.push_back ({ unit.model, unit.name, KUtility::KconvertMACBytesToInt64 (identity.mac.data()) });
+            }
+        }
+
+        void TearDown() override
+        {
+            for (auto& unit : textUnits)
+                unit->KstopHeartBeats();
+            for (auto& unit : binaryUnits)
+                unit->KstopHeartBeats();
+            KConsoleFixture::TearDown();
+        }
+
+        /** Starts the console and the units' heartbeats (the binary-protocol units answer the
+            console's discovery broadcast too); true once every unit's tile shows the unit's name
+            and the unit is online. The reads its arrival starts may still run then. */
+        bool startSite()
+        {
+            for (const auto& unit : textUnits)
+                if (! unit->KisRunning())
+                    return false;
+            for (const auto& unit : binaryUnits)
+                if (! unit->KisRunning())
+                    return false;
+
+            startConsole();
+            for (auto& unit : textUnits)
+                unit->KstartHeartBeats (kTextHeartBeatMs);
+            for (auto& unit : binaryUnits)
+                unit->KstartHeartBeats (network.KgetContext().settings.binaryProtocolInfoPort, kBinaryHeartBeatMs);
+            return KpumpMessagesUntil ([this]
+            {
+                for (const auto& unit : units)
+                {
+                    auto* tile = tileOf (unit);
+                    auto* device = tile != nullptr ? tile->KgetPhysicalDevice() : nullptr;
+                    if (device == nullptr || device->KgetProxy() == nullptr || device->KgetName() != unit.name || ! device->KisDeviceOnline())
+                        return false;
+                }
+                return true;
+            }, kSiteWaitMs);
+        }
+
+        /** Waits until no work runs on the proxy of any unit. A unit just heard may not have
+            had its online read queued yet: wait for a sign that the read ran first. */
+        bool everyWorkEnded() const
+        {
+            return KpumpMessagesUntil ([this]
+            {
+                for (const auto& unit : units)
+                {
+                    auto* tile = tileOf (unit);
+                    auto* device = tile != nullptr ? tile->KgetPhysicalDevice() : nullptr;
+                    auto* proxy = device != nullptr ? device->KgetProxy() : nullptr;
+                    if (proxy != nullptr && (proxy->KgetCommandCount() != 0 || proxy->KgetRunningWork() != 0))
+                        return false;
+                }
+                return true;
+            }, kSiteWaitMs);
+        }
+
+        KNVDeviceGUIComponent* tileOf (const KUnit& unit) const { return KWorkspaceTest::KtileOf (console(), unit.id); }
+
+        const KUnit& unitOf (const char* model) const
+        {
+            for (const auto& unit : units)
+                if (unit.model == model)
+                    return unit;
+            jassertfalse; // the site has no unit of that model
+            return units.front();
+        }
+
+        Text& textUnitOf (const char* model)
+        {
+            for (auto& unit : textUnits)
+                if (unit->KgetIdentity().model == model)
+                    return *unit;
+            jassertfalse; // the site has no text unit of that model
+            return *textUnits.front();
+        }
+
+        /** "model: name" of each unit, with what its tile shows of it, for failure messages. */
+        juce::String shownUnits() const
+        {
+            juce::StringArray lines;
+            for (const auto& unit : units)
+            {
+                auto* tile = tileOf (unit);
+                auto* device = tile != nullptr ? tile->KgetPhysicalDevice() : nullptr;
+                lines.add (unit.model + ": " + (device == nullptr ? juce::String ("no tile")
+                                                                  : "\"" + device->KgetName() + "\"" + (device->KisDeviceOnline() ? " online" : " offline")));
+            }
+            return lines.joinIntoString (", ");
+        }
+
+        KLogCapture log { K_LOG_ERROR };
+        // The console's broadcasts reach every simulated unit, as on a network.
+        KServiceTestNetwork network { kLoopbackBroadcastAddress };
+        std::vector<std::unique_ptr<Text>> textUnits;
+        std::vector<std::unique_ptr<Binary>> binaryUnits;
+        std::vector<KUnit> units;
+    };
+}

@@ -1,0 +1,136 @@
+#include "app/tests/KSiteUnitsConsole.h"
+#include "discovery/KDeviceID.h"
+#include "tests/support/KModelTestSupport.h"
+#include "tests/support/KSnapshot.h"
+#include "tests/support/KTargetProxyLookup.h"
+#include "ui/devicetiles/KNVCalvoriaDeviceGUIComponent.h"
+#include "ui/devicetiles/KNVPembraDSPDeviceGUIComponent.h"
+#include "ui/devicetiles/tests/KTileRowSight.h"
+
+#include <gtest/gtest.h>
+
+// The tiles of a small site's units as a user meets them after the console's start: each unit
+// comes online answering what the console reads, and no tile keeps a mark of a step that
+// failed.
+namespace
+{
+    using KTest::KSiteUnitsConsole;
+
+    /** What a tile must not show once its unit is online: a progress and the marks of faults. */
+    juce::StringArray faultMarksOn (KNVDeviceGUIComponent& tile)
+    {
+        juce::StringArray marks;
+        const std::pair<const char*, juce::Component*> children[] = {
+            { "progress bar", tile.KgetProgressBar() },           { "failed upgrade", tile.KgetUpgradeFailedImage() },
+            { "amplifier warning", tile.KgetAmpWarningImage() },  { "amplifier shutdown", tile.KgetAmpShutdownImage() },
+            { "sampling rate", tile.KgetSamplingRateLabel() },    { "loading", tile.KgetLoadingLabel() },
+            { "busy", tile.KgetBusyImage() },
+        };
+        for (const auto& [what, child] : children)
+            if (tile.KisShown (child))
+                marks.add (what);
+        if (auto* family = dynamic_cast<KNVCalvoriaDeviceGUIComponent*> (&tile))
+        {
+            const std::pair<const char*, juce::Component*> familyChildren[] = {
+                { "incompatible firmware", family->KgetIncompatibleFirmwareImage() },
+                { "outdated firmware", family->KgetOutdatedFirmwareImage() },
+                { "clock not synchronised", family->KgetClockWarningImage() },
+            };
+            for (const auto& [what, child] : familyChildren)
+                if (tile.KisShown (child))
+                    marks.add (what);
+        }
+        return marks;
+    }
+
+    class SiteTiles : public KSiteUnitsConsole
+    {
+    };
+}
+
+// Every unit comes online without a mark of a fault on its tile. The T4 runs its fixed design
+// and its values reach the console; the units without a design say so ("No Data"), the others
+// are ready; the processors' clocks are read and in step.
+TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
+{
+    ASSERT_TRUE (startSite()) << shownUnits() << "\n" << log.KgetText();
+
+    struct Expected
+    {
+        const char* model;
+        const char* connection; ///< the connection label's text; null: none shown
+    };
+    const Expected expected[] = {
+        { "QO-4080", "No Data" }, { "T4", nullptr }, { "JOV-IO-BT", nullptr }, { "CALVORIA-0202", "No Data" }, { "CALPANEL-TOUCH7", nullptr },
+    };
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.model);
+        auto* tile = tileOf (unitOf (e.model));
+        ASSERT_NE (nullptr, tile);
+        EXPECT_TRUE (tile->isShowing());
+        // The state a unit's online read ends in.
+        const juce::String connection (e.connection != nullptr ? e.connection : "");
+        const auto shownConnection = [tile]
+        {
+            auto* label = tile->KgetConnectionLabel();
+            return tile->KisShown (label) ? label->getText() : juce::String();
+        };
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return shownConnection() == connection; }, kSiteWaitMs))
+            << shownConnection() << "\n" << log.KgetText();
+    }
+
+    // The T4's values and the QO-4080's clock tell that their reads ran.
+    const auto t4Value = [this] { return KTest::KfindTargetProxy (unitOf ("T4").id, "/DSP/InAPem_0/11/1/0/0/5"); };
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return t4Value() != nullptr && t4Value()->KhasValueReceived(); }, kSiteWaitMs))
+        << "the T4's values did not reach the console\n" << log.KgetText();
+    auto* qo = dynamic_cast<KNVCalvoriaDeviceGUIComponent*> (tileOf (unitOf ("QO-4080")));
+    ASSERT_NE (nullptr, qo);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([qo] { return qo->KisShown (qo->KgetClockOkImage()); }, kSiteWaitMs));
+    ASSERT_TRUE (everyWorkEnded());
+
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.model);
+        EXPECT_EQ (juce::StringArray(), faultMarksOn (*tileOf (unitOf (e.model))));
+    }
+    auto& t4 = *dynamic_cast<KNVPembraDSPDeviceGUIComponent*> (tileOf (unitOf ("T4")));
+    EXPECT_TRUE (t4.KgetPanelButton().isEnabled()) << t4.KgetPanelButton().getTooltip();
+    EXPECT_EQ (0, log.KcountLines ("error reading or applying Current Value from Device")) << log.KgetText();
+
+    // At the console's start size the view's header and every tile's texts are whole.
+    window->setFullScreen (false);
+    window->setBounds (0, 0, 800, 600);
+    KTest::KdeliverMessages();
+    auto& view = KWorkspaceTest::KnetworkViewOf (console());
+    EXPECT_FALSE (view.KisHeaderCut()) << view.KgetHeader().getText();
+    EXPECT_EQ (juce::StringArray(), KTest::KfindClippedTexts (view));
+    for (const auto& unit : units)
+        EXPECT_EQ (juce::StringArray(), KTileTest::KfindCutRowTexts (*tileOf (unit))) << unit.model;
+    KTest::KwriteSnapshot (*window, "network-view-site-units");
+}
+
+// A unit that refuses to give its current values: once the console's read of it has ended,
+// its tile shows the unit's name again, with no progress left over it.
+TEST_F (SiteTiles, AUnitThatRefusedAReadShowsItsNameAgain)
+{
+    textUnitOf ("T4").KsetRefusedTargets ({ "/Dev/CurrentValue" });
+    ASSERT_TRUE (startSite()) << shownUnits() << "\n" << log.KgetText();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this]
+    {
+        for (const auto& request : textUnitOf ("T4").KgetRequests())
+            if (request.rfind ("\x1b" "Download /Dev/CurrentValue:", 0) == 0)
+                return true;
+        return false;
+    }, kSiteWaitMs)) << "the console never asked for the values";
+    ASSERT_TRUE (everyWorkEnded());
+
+    auto* tile = tileOf (unitOf ("T4"));
+    ASSERT_NE (nullptr, tile);
+    const auto* record = tile->KgetPhysicalDevice()->KgetDeviceIDRecord();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([tile] { return ! tile->KisShown (tile->KgetProgressBar()); }, kSiteWaitMs))
+        << record->KgetProgressText();
+    EXPECT_EQ ("Lobby T4", tile->KgetPhysicalDevice()->KgetName());
+    // The name bar is the tile's own: nothing lies over its middle.
+    EXPECT_EQ (tile, tile->getComponentAt (tile->getWidth() / 2, tile->KgetPaintPosition() / 2));
+}

@@ -1,0 +1,92 @@
+#include "tests/support/sim/KSiteUnits.h"
+
+#include <functional>
+#include <set>
+
+namespace KTest
+{
+    const std::vector<KSiteTextUnit>& KgetSiteTextUnits()
+    {
+        // The T4 runs a dual-core processor; the wall unit and the T4 run their models'
+        // current firmware, as a site's units do (an older one is reported as incompatible,
+        // and the wall unit would refuse a load).
+        static const std::vector<KSiteTextUnit> units { { "QO-4080", "Stage Rack", nullptr, 1 },
+                                                        { "T4", "Lobby T4", "4.2.0", 2 },
+                                                        { "JOV-IO-BT", "Bar Wall IO", "2.1.3", 1 } };
+        return units;
+    }
+
+    const std::vector<KSiteBinaryUnit>& KgetSiteBinaryUnits()
+    {
+        static const std::vector<KSiteBinaryUnit> units { { "CALVORIA-0202", "Foyer Calvoria" }, { "CALPANEL-TOUCH7", "Foyer Touch" } };
+        return units;
+    }
+
+    KPembraDeviceSimulator::Identity KsiteTextIdentity (const KSiteTextUnit& unit, const juce::String& mac)
+    {
+        KPembraDeviceSimulator::Identity identity;
+        identity.mac = mac;
+        identity.model = unit.model;
+        identity.name = unit.name;
+        if (unit.firmware != nullptr)
+            identity.version = unit.firmware;
+        identity.dspCores = unit.dspCores;
+        return identity;
+    }
+
+    void KfitOutSiteTextUnit (KPembraDeviceSimulator& unit)
+    {
+        const auto& model = unit.KgetIdentity().model;
+        if (model == "T4")
+        {
+            for (const auto& [target, value] : KgetT4FixedParameters())
+                unit.KsetValue (target, value);
+        }
+        else if (model == "JOV-IO-BT")
+        {
+            const std::pair<const char*, std::string> bluetooth[] = {
+                { "/CPU/BT/Enable", "1" },         { "/CPU/BT/Pairing", "0" }, { "/CPU/BT/LED", "1" },
+                { "/CPU/BT/ConnectionMode", "0" }, { "/CPU/BT/SupportedProfile", "0" }, { "/CPU/BT/PIN", "0" },
+                { "/CPU/BT/BroadcastName", unit.KgetIdentity().name.toStdString() }, { "/CPU/BT/PinCode", "0000" },
+            };
+            for (const auto& [target, value] : bluetooth)
+                unit.KsetValue (target, value);
+        }
+    }
+
+    const std::vector<std::pair<std::string, std::string>>& KgetT4FixedParameters()
+    {
+        static const auto parameters = []
+        {
+            std::vector<std::pair<std::string, std::string>> read;
+            const auto document = juce::parseXML (juce::File (CONSOLE_T4_CONTROL_CONFIG_FILE));
+            if (document == nullptr)
+                return read;
+
+            std::set<std::string> seen;
+            const std::function<void (const juce::XmlElement&)> walk = [&] (const juce::XmlElement& element)
+            {
+                for (auto* child : element.getChildIterator())
+                {
+                    if (! child->hasTagName ("DSP_CONTROL"))
+                    {
+                        walk (*child);
+                        continue;
+                    }
+                    const int processor = child->getIntAttribute ("PEM_PROC_T");
+                    const char* prefix = processor == 1 ? "/CTL/" : processor == 2 ? "/D_B/" : "/DSP/";
+                    juce::StringArray fields { child->getStringAttribute ("MN"), child->getStringAttribute ("MID"),
+                                               child->getStringAttribute ("MT"), child->getStringAttribute ("C"),
+                                               child->getStringAttribute ("A"), child->getStringAttribute ("P") };
+                    const auto target = (prefix + fields.joinIntoString ("/")).toStdString();
+                    // Two entries of the model may address one parameter: the unit holds it once.
+                    if (seen.insert (target).second)
+                        read.emplace_back (target, juce::String (prefix) == "/DSP/" ? "0" : "");
+                }
+            };
+            walk (*document);
+            return read;
+        }();
+        return parameters;
+    }
+}
