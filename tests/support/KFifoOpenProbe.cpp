@@ -4,7 +4,11 @@
 #include <chrono>
 #include <cstring>
 
+#include <csignal>
+#include <ctime>
+
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +32,14 @@ namespace KTest
 
     void KFifoOpenProbe::watch()
     {
+        // A reader may close the pipe between our open and our write: the write then raises
+        // SIGPIPE, which would end the whole test program. Blocked on this thread, it leaves
+        // the write failing with EPIPE, and the signal it left pending is taken at once.
+        sigset_t brokenPipe;
+        sigemptyset (&brokenPipe);
+        sigaddset (&brokenPipe, SIGPIPE);
+        pthread_sigmask (SIG_BLOCK, &brokenPipe, nullptr);
+
         // Opening a pipe for writing without blocking succeeds only while a reader holds it.
         while (! stopping)
         {
@@ -35,7 +47,11 @@ namespace KTest
             if (fd >= 0)
             {
                 opened = true;
-                [[maybe_unused]] const auto written = ::write (fd, kProbeText, std::strlen (kProbeText));
+                if (::write (fd, kProbeText, std::strlen (kProbeText)) < 0 && errno == EPIPE)
+                {
+                    const timespec now {};
+                    sigtimedwait (&brokenPipe, nullptr, &now);
+                }
                 ::close (fd);
             }
 
