@@ -266,6 +266,30 @@ TEST_F (EditorRoads, RemoveFromCurrentPresetTakesAFirstFamilyProcessorOutOfThePr
     EXPECT_EQ (juce::String ("Remove from Current Preset (disabled)"), removeEntry()) << "nothing left to remove";
 }
 
+// The red mark of the current preset's members follows the processor's popup entries: stored
+// into the current preset it is marked, taken out again it is not. The mark stayed as it was
+// until another preset was chosen.
+TEST_F (EditorRoads, ThePresetMarkFollowsAProcessorIntoAndOutOfTheCurrentPreset)
+{
+    auto* presets = project()->KgetProjectPresetContainer();
+    ASSERT_TRUE (presets->KaddProjectPresetData (roadsNightPreset, "Night", false));
+    auto* view = dynamic_cast<KCalvoriaDeviceGUIComponent*> (viewOf (projectEditor(), deviceNamed ("Hall Processor")));
+    ASSERT_NE (nullptr, view);
+    // Night chosen in the project bar: the current preset, its members marked.
+    presets->KsetLastOfflinePreset (roadsNightPreset);
+    panel()->KmarkPresetMembers ((juce::uint16) roadsNightPreset);
+    ASSERT_FALSE (view->KhasPresetMark()) << "Night holds nothing yet";
+
+    KTest::Kclick (*view, { view->getWidth() / 2, view->getHeight() - 10 });
+    view->KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupFirstPreset + roadsNightPreset);
+    KTest::KdeliverMessages();
+    EXPECT_TRUE (view->KhasPresetMark()) << "stored into the current preset";
+
+    view->KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupRemoveFromPreset);
+    KTest::KdeliverMessages();
+    EXPECT_FALSE (view->KhasPresetMark()) << "taken out of it";
+}
+
 // Delete from a link's popup, then Ctrl+Z: the editor kept the keys, and the link is back.
 TEST_F (EditorRoads, CtrlZAfterAPopupDeleteBringsTheLinkBack)
 {
