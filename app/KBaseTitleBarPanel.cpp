@@ -2,6 +2,9 @@
 
 #include "foundation/KLogger.h"
 #include "model/KComponentEditingAttributes.h"
+#include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
+#include "ui/editors/KBaseEditor.h"
 #include "ui/widgets/KLuaEditorTitleBar.h"
 #include "ui/widgets/KProjectTitleBar.h"
 
@@ -524,6 +527,19 @@ void KBaseTitleBarPanel::KsetZoom (float scale)
 void KBaseTitleBarPanel::KdisplaySelectionChanged (KSelectableDisplay*)
 {
     knotifyPanelListeners ([this] (KPanelListener& l) { l.KpanelActivationRequest (this); });
+}
+
+void KBaseTitleBarPanel::KselectableDisplayContentChanged (KSelectableDisplay* display)
+{
+    // A view taken out of the current preset kept its mark, and one stored into it got none,
+    // until another preset was chosen.
+    auto* editor = dynamic_cast<KBaseEditor*> (display);
+    auto* project = editor != nullptr ? editor->KgetProjectContainer() : nullptr;
+    auto* presets = project != nullptr ? project->KgetProjectPresetContainer() : nullptr;
+    if (presets == nullptr)
+        return;
+    const auto current = presets->KgetLastOfflinePreset();
+    knotifyPanelListeners ([current] (KPanelListener& l) { l.KpanelPresetNotification (current); });
 }
 
 void KBaseTitleBarPanel::KzoomStepRequested (float step)

@@ -119,7 +119,9 @@ public:
 
     /** The display's selection changed after a drop or paste: activation request. */
     void KdisplaySelectionChanged (KSelectableDisplay* display) override;
-    void KselectableDisplayContentChanged (KSelectableDisplay*) override {}
+    /** Values went into or out of a preset: a preset notification of the project's current
+        preset, so that the owner marks its members again. */
+    void KselectableDisplayContentChanged (KSelectableDisplay* display) override;
     void KselectableDisplaySwipe (int) override {}
     /** Moves the zoom slider by the step (held within its range) and zooms to it. */
     void KzoomStepRequested (float step) override;

@@ -159,6 +159,10 @@ KQoConsole::~KQoConsole()
     startUpLabel.reset();
     shutdownLabel.reset();
     tooltipWindow.reset();
+
+    // The processor model that bound controls and card pages make on first use goes once no
+    // panel can reach it: left to static destruction, it went after the leak checks.
+    KControlDSPData::KdeleteInstance();
 }
 
 void KQoConsole::paint (juce::Graphics& g)

@@ -18,6 +18,7 @@
 #include "app/KProjectEditorPanel.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "discovery/KPhysicalDeviceManager.h"
+#include "dsp/KControlDSPData.h"
 #include "dsp/KProcessorPresetManager.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KEditionLookups.h"

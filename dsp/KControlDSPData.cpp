@@ -81,6 +81,11 @@ void KControlDSPData::KdeleteInstance()
     controlDSPDataInstance().reset();
 }
 
+KControlDSPData* KControlDSPData::KfindInstance() noexcept
+{
+    return controlDSPDataInstance().get();
+}
+
 bool KControlDSPData::KloadControlDspXML()
 {
     return kloadDocument (controlDSPDataResourceText(), kConfigurationResource);

@@ -52,6 +52,9 @@ public:
     /** Deletes the shared instance; the next KgetInstance makes a new one. */
     static void KdeleteInstance();
 
+    /** The shared instance, or null before the first KgetInstance; makes none. */
+    static KControlDSPData* KfindInstance() noexcept;
+
     /** Loads the compiled-in document into the record. False, with a log line, when it cannot
         be parsed (or there is no record). */
     bool KloadControlDspXML();

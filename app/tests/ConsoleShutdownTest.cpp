@@ -1,5 +1,6 @@
 #include "app/KQoConsole.h"
 #include "discovery/KCalvoriaDeviceID.h"
+#include "dsp/KControlDSPData.h"
 #include "foundation/KSystemSettings.h"
 #include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
@@ -117,4 +118,17 @@ TEST (ConsoleShutdown, DeletesTheMouseMoveFilter)
 
     std::make_unique<KQoConsole>().reset();
     EXPECT_EQ (nullptr, KMouseMoveEventFilter::KgetInstanceWithoutCreating());
+}
+
+// A card page or a bound control makes the shared processor model on first use. The console
+// ends it with the other shared objects: left to static destruction, it went after the leak
+// checks, and every exit after a card page had been opened reported thousands of objects.
+TEST (ConsoleShutdown, DeletesTheSharedProcessorModel)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    KTest::KTemporaryAppData appData;
+    ASSERT_NE (nullptr, KControlDSPData::KgetInstance());
+
+    std::make_unique<KQoConsole>().reset();
+    EXPECT_EQ (nullptr, KControlDSPData::KfindInstance());
 }

@@ -2,6 +2,7 @@
 #include "app/tests/KSiteConsole.h"
 #include "devices/KDSPBaseDevice.h"
 #include "model/KNamedComponent.h"
+#include "model/KSizableComponent.h"
 #include "model/io/KLink.h"
 #include "project/KCANControllerContainer.h"
 #include "project/KProjectPresetContainer.h"
@@ -25,7 +26,9 @@
 // after a palette drop.
 namespace
 {
+    constexpr int roadsPropertyName = 1;
     constexpr int roadsPropertyType = 2;
+    constexpr int roadsPropertyX = 3;
     constexpr int roadsPropertyTimeoutHome = 201;
     constexpr int roadsPropertyDocumentDetails = 159;
     constexpr int roadsNightPreset = 2;
@@ -263,6 +266,30 @@ TEST_F (EditorRoads, RemoveFromCurrentPresetTakesAFirstFamilyProcessorOutOfThePr
     EXPECT_EQ (juce::String ("Remove from Current Preset (disabled)"), removeEntry()) << "nothing left to remove";
 }
 
+// The red mark of the current preset's members follows the processor's popup entries: stored
+// into the current preset it is marked, taken out again it is not. The mark stayed as it was
+// until another preset was chosen.
+TEST_F (EditorRoads, ThePresetMarkFollowsAProcessorIntoAndOutOfTheCurrentPreset)
+{
+    auto* presets = project()->KgetProjectPresetContainer();
+    ASSERT_TRUE (presets->KaddProjectPresetData (roadsNightPreset, "Night", false));
+    auto* view = dynamic_cast<KCalvoriaDeviceGUIComponent*> (viewOf (projectEditor(), deviceNamed ("Hall Processor")));
+    ASSERT_NE (nullptr, view);
+    // Night chosen in the project bar: the current preset, its members marked.
+    presets->KsetLastOfflinePreset (roadsNightPreset);
+    panel()->KmarkPresetMembers ((juce::uint16) roadsNightPreset);
+    ASSERT_FALSE (view->KhasPresetMark()) << "Night holds nothing yet";
+
+    KTest::Kclick (*view, { view->getWidth() / 2, view->getHeight() - 10 });
+    view->KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupFirstPreset + roadsNightPreset);
+    KTest::KdeliverMessages();
+    EXPECT_TRUE (view->KhasPresetMark()) << "stored into the current preset";
+
+    view->KperformPopupAction (KCalvoriaDeviceGUIComponent::kPopupRemoveFromPreset);
+    KTest::KdeliverMessages();
+    EXPECT_FALSE (view->KhasPresetMark()) << "taken out of it";
+}
+
 // Delete from a link's popup, then Ctrl+Z: the editor kept the keys, and the link is back.
 TEST_F (EditorRoads, CtrlZAfterAPopupDeleteBringsTheLinkBack)
 {
@@ -314,6 +341,54 @@ TEST_F (EditorRoads, DelAndCopyKeysWorkAfterAPaletteDrop)
     KTest::KdeliverMessages();
     EXPECT_EQ (children - 1, editor.KgetBoundContainer()->KgetNumChildren()) << "Del deleted it";
     KEditorCopyBuffer::KclearCopyBuffer();
+}
+
+// A value typed into the inspector belongs to what the inspector showed while it was typed.
+// The user ends the edit with a click on the canvas, which selects something else: the box
+// lets the keyboard go only after that click, when the inspector already shows the next
+// selection, and the typed value was dropped without a word.
+TEST_F (EditorRoads, AValueTypedIntoTheInspectorIsKeptWhenTheUserClicksTheCanvas)
+{
+    auto* device = deviceNamed ("Hall Processor");
+    ASSERT_NE (nullptr, device);
+    auto* sizable = dynamic_cast<KSizableComponent*> (device);
+    auto* named = dynamic_cast<KNamedComponent*> (device);
+    ASSERT_TRUE (sizable != nullptr && named != nullptr);
+
+    struct Case
+    {
+        const char* name;
+        int property;
+        const char* typed;
+        std::function<juce::String()> stored;
+    };
+    const Case cases[] = {
+        { "the name, in a text box", roadsPropertyName, "Hall Processor B", [named] { return named->KgetName(); } },
+        { "the left edge, in a number box", roadsPropertyX, "130", [sizable] { return juce::String (sizable->KgetX()); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* view = viewOf (projectEditor(), device);
+        ASSERT_TRUE (view != nullptr && view->isShowing());
+        KTest::Kclick (*view, { view->getWidth() / 2, 8 });
+        KTest::KdeliverMessages();
+        auto* box = inspectorDisplay().KgetPropertyBox (c.property);
+        auto* field = box != nullptr ? dynamic_cast<juce::TextEditor*> (box->KgetComponent()) : nullptr;
+        ASSERT_TRUE (field != nullptr && field->isShowing() && field->isEnabled());
+
+        KTest::Kclick (*field, field->getLocalBounds().getCentre());
+        ASSERT_TRUE (KTest::KtakeFocus (*field));
+        field->selectAll();
+        for (auto character : juce::String (c.typed))
+            KTest::KpressKey (*field, juce::KeyPress (0, juce::ModifierKeys(), character));
+        KTest::KdeliverMessages();
+        ASSERT_EQ (juce::String (c.typed), field->getText());
+
+        clickOverviewBackground();
+        EXPECT_EQ (juce::String (c.typed), c.stored());
+        EXPECT_FALSE (inspectorDisplay().KisPropertyShown (c.property)) << "the inspector shows the project";
+    }
 }
 
 namespace

@@ -311,6 +311,9 @@ void KObjectPropertyDisplay::KshowObjectProperties (KBaseContainer* newContainer
 void KObjectPropertyDisplay::kshow (Selection kind, KBaseContainer* newContainer, const juce::Array<KBaseObject*>& objects,
                                     KBaseObject* object, bool newEditFlag, bool newEditableFlag)
 {
+    if (kind != shownKind || newContainer != container || object != shownObject || objects != kshownObjects())
+        kcommitTypedEdit();
+
     container = newContainer;
     undoContainer = dynamic_cast<KUndoableContainer*> (newContainer);
     editFlag = newEditFlag;
@@ -340,6 +343,36 @@ void KObjectPropertyDisplay::kshow (Selection kind, KBaseContainer* newContainer
     kclearMarks();
     kreadSelection();
     KrebuildPropertyBoxes();
+}
+
+const juce::Array<KBaseObject*>& KObjectPropertyDisplay::kshownObjects() const noexcept
+{
+    switch (shownKind)
+    {
+        case Selection::links: return selectedLinks;
+        case Selection::ioPoints: return selectedIOPoints;
+        case Selection::components:
+        case Selection::object: break;
+    }
+    return selectedComponents;
+}
+
+void KObjectPropertyDisplay::kcommitTypedEdit()
+{
+    // The click that selects something else takes the keyboard from the box before the
+    // inspector turns to the next selection, and the box hears of it only later, when it would
+    // show that selection's value: what was typed is written now, to what it was typed for.
+    const auto commitIn = [] (auto& boxes)
+    {
+        for (auto* box : boxes)
+            if (box->KhasUncommittedEdit())
+                box->KcommitEdit();
+    };
+    commitIn (stringBoxes);
+    commitIn (multilineBoxes);
+    commitIn (tallMultilineBoxes);
+    commitIn (int32Boxes);
+    commitIn (int64Boxes);
 }
 
 void KObjectPropertyDisplay::kforgetShown()

@@ -104,6 +104,10 @@ private:
     void kshow (Selection kind, KBaseContainer* container, const juce::Array<KBaseObject*>& objects,
                 KBaseObject* object, bool editFlag, bool editableFlag);
     void kclearMarks();
+    /** The objects of the present showing's kind (empty for the editor's own part). */
+    const juce::Array<KBaseObject*>& kshownObjects() const noexcept;
+    /** Writes what the user typed and has not yet committed to what is shown. */
+    void kcommitTypedEdit();
     /** Drops the shown objects and the container and shows nothing (one of them is going). */
     void kforgetShown();
     void kreadSelection();

@@ -28,6 +28,7 @@ void KBaseInputTextBox::KsetValueText (const juce::String& text)
 
     if (text != acceptedText || shownText == kMixedValueText)
     {
+        uncommittedEdit = false;
         acceptedText = text;
         shownText = text;
         editor.setText (text, true);
@@ -65,6 +66,7 @@ void KBaseInputTextBox::textEditorTextChanged (juce::TextEditor& source)
 
     if (KisValidText (candidate))
     {
+        uncommittedEdit = true;
         acceptedText = candidate;
         if (candidate != text)
             source.setText (acceptedText, true);
@@ -75,9 +77,15 @@ void KBaseInputTextBox::textEditorTextChanged (juce::TextEditor& source)
     }
 }
 
-void KBaseInputTextBox::textEditorReturnKeyPressed (juce::TextEditor& source)
+void KBaseInputTextBox::KcommitEdit()
 {
-    KcommitText (source);
+    uncommittedEdit = false;
+    KcommitText (editor);
+}
+
+void KBaseInputTextBox::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    KcommitEdit();
 }
 
 void KBaseInputTextBox::textEditorEscapeKeyPressed (juce::TextEditor& source)
@@ -85,9 +93,9 @@ void KBaseInputTextBox::textEditorEscapeKeyPressed (juce::TextEditor& source)
     source.setText (shownText, true);
 }
 
-void KBaseInputTextBox::textEditorFocusLost (juce::TextEditor& source)
+void KBaseInputTextBox::textEditorFocusLost (juce::TextEditor&)
 {
-    KcommitText (source);
+    KcommitEdit();
 }
 
 //==============================================================================

@@ -27,6 +27,12 @@ public:
     /** Reports what the editor holds, when the kind of box reports at all. */
     virtual void KcommitText (juce::TextEditor& source) = 0;
 
+    /** Whether the user has typed into the box since its text was last committed or set. */
+    bool KhasUncommittedEdit() const noexcept { return uncommittedEdit; }
+
+    /** Commits what the user typed, as Return or leaving the field does. */
+    void KcommitEdit();
+
     KTextEditor& KgetEditor() noexcept { return editor; }
 
     /** The text last put in from outside (or the marker): what Escape goes back to. */
@@ -44,6 +50,7 @@ private:
     KTextEditor editor { true };
     juce::String shownText;
     juce::String acceptedText;
+    bool uncommittedEdit = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KBaseInputTextBox)
 };
