@@ -57,6 +57,19 @@ namespace KTest
             KConsoleStartUp::KsetConsoleOptions (options);
         }
 
+        /** The next start runs these services on the loopback address alone, patient enough for
+            simulated units on a loaded machine: a reply or connect merely late ends no read or
+            load, and a first read that fails is tried again soon. */
+        static void useLoopbackUnits (KNetworkContext& services)
+        {
+            auto& net = services.settings;
+            net.replyBudgetMs = 20000;
+            net.connectWaitMs = 5000;
+            net.pembraOnlineReadRetryWaitMs = 100;
+            net.calvoriaOnlineReadRetryWaitMs = 100;
+            useAddresses ({ "127.0.0.1" }, services);
+        }
+
         /** The next start finds no address and is told yes when it asks whether to edit offline. */
         void startOffline()
         {

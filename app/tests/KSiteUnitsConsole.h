@@ -44,14 +44,8 @@ namespace KTest
             if (! started)
                 return;
 
-            // A reply merely late on a loaded machine must not end a read, and a first read that
-            // fails is tried again soon.
-            auto& net = network.KgetContext().settings;
-            net.replyBudgetMs = 20000;
-            net.connectWaitMs = 5000;
-            net.pembraOnlineReadRetryWaitMs = 100;
-            net.calvoriaOnlineReadRetryWaitMs = 100;
-            useAddresses ({ "127.0.0.1" }, network.KgetContext());
+            useLoopbackUnits (network.KgetContext());
+            const auto& net = network.KgetContext().settings;
 
             juce::uint8 index = 0;
             for (const auto& unit : KgetSiteTextUnits())
