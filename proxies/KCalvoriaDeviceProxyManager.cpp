@@ -13,6 +13,9 @@ namespace
 {
     constexpr juce::uint16 kCalvoriaAttentionBit = 0x0001;
     constexpr juce::uint32 kCalvoriaLoggedRequestLimit = 128;
+    // Heartbeats an offline unit heard from another address waits for its information (four
+    // requests) before it goes online where its record says, as it did before.
+    constexpr juce::uint32 kCalvoriaHeartBeatsAwaitingInformation = 8;
     constexpr int kCalvoriaOnlineCheckCommand = 8;
 
     KDeviceProxyManagerBase::KFamilyTraits calvoriaManagerTraits()
@@ -104,7 +107,10 @@ void KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceI
     }
 
     // Brought online at the address it no longer has, a device would meet only that address.
-    if (heard && (! moved || (*proxy)->KisOnline()))
+    // A unit whose information names another address than it sends from would wait for good:
+    // after a while it goes online at the address it names.
+    const bool awaitingInformation = moved && ! (*proxy)->KisOnline() && count <= kCalvoriaHeartBeatsAwaitingInformation;
+    if (heard && ! awaitingInformation)
     {
         (*proxy)->KsetDeviceStatus (status);
         (*proxy)->KsetDeviceOnlineStatus (true);

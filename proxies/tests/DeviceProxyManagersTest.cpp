@@ -742,6 +742,33 @@ TEST_F (DeviceProxyManagers, CalvoriaAsksAUnitHeardFromAnotherAddressForItsInfor
     }
 }
 
+// A unit whose information keeps naming another address than its heartbeats come from (two
+// interfaces, a translated address) still goes online, where its information says, after it
+// was asked a few times.
+TEST_F (DeviceProxyManagers, CalvoriaGoesOnlineWhereItsInformationSaysWhenItKeepsSendingFromElsewhere)
+{
+    ManagersCountingCalvoria manager;
+    auto record = managersRecord<KCalvoriaDeviceID> (kManagersDevice, "Rack", "T-PLAIN");
+    record->KsetIPAddress ({ 10, 0, 0, 5 });
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), false);
+    auto* proxy = manager.kgetDeviceProxy (kManagersDevice);
+    ASSERT_NE (nullptr, proxy);
+
+    manager.heartBeatAddress = "10.0.0.77";
+    int heartBeats = 0;
+    while (! proxy->KisOnline() && heartBeats < 50)
+    {
+        manager.KDeviceHeartBeatReceived (kManagersDevice, 0x0000);
+        ++heartBeats;
+    }
+
+    EXPECT_TRUE (proxy->KisOnline());
+    EXPECT_EQ (9, heartBeats);
+    EXPECT_EQ (4, manager.requests);
+    EXPECT_EQ ("10.0.0.5", proxy->KgetIPAddressText());
+    proxy->KsetDeviceOnlineStatus (false);
+}
+
 TEST_F (DeviceProxyManagers, OnlyOfflineDevicesAreRemoved)
 {
     KCalvoriaDeviceProxyManager manager;
