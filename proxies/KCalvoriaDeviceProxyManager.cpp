@@ -2,6 +2,7 @@
 
 #include "discovery/KCalvoriaDeviceID.h"
 #include "foundation/KLogger.h"
+#include "foundation/KNetworkAddress.h"
 #include "proxies/KCalvoriaDSPDeviceProxy.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "services/KCalvoriaService.h"
@@ -12,6 +13,9 @@ namespace
 {
     constexpr juce::uint16 kCalvoriaAttentionBit = 0x0001;
     constexpr juce::uint32 kCalvoriaLoggedRequestLimit = 128;
+    // Heartbeats an offline unit heard from another address waits for its information (four
+    // requests) before it goes online where its record says, as it did before.
+    constexpr juce::uint32 kCalvoriaHeartBeatsAwaitingInformation = 8;
     constexpr int kCalvoriaOnlineCheckCommand = 8;
 
     KDeviceProxyManagerBase::KFamilyTraits calvoriaManagerTraits()
@@ -70,29 +74,50 @@ void KCalvoriaDeviceProxyManager::ksendDeviceInfoRequest (juce::uint64 deviceID)
     KCalvoriaService::KgetInstance().KsendDeviceInfoRequest (deviceID);
 }
 
+juce::String KCalvoriaDeviceProxyManager::kgetHeartBeatAddress (juce::uint64 deviceID)
+{
+    return KCalvoriaService::KgetInstance().KgetHeartBeatAddress (deviceID);
+}
+
 void KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 status)
 {
+    KIPv4Bytes sender {};
+    const bool senderKnown = KUtility::KconvertIPTextToBytes (kgetHeartBeatAddress (deviceID), sender.data());
+
     // Every unit's heartbeat comes here, on several delivery threads at once: the proxy is
     // held and the count of missed heartbeats kept in one turn of the family's lock.
     std::optional<KHeldDeviceProxy> proxy;
     bool heard = false;
+    bool moved = false;
     juce::uint32 count = 0;
     {
         const juce::ScopedLock sl (lock);
         proxy.emplace (kgetDeviceProxy (deviceID));
         heard = *proxy && ((status & kCalvoriaAttentionBit) == 0 || (*proxy)->KisOnline());
-        if (heard)
+        if (senderKnown && *proxy)
+        {
+            const auto held = (*proxy)->KgetIPAddress();
+            moved = held.has_value() && *held != sender;
+        }
+
+        if (heard && ! moved)
             missedHeartbeats.erase (deviceID);
         else
             count = ++missedHeartbeats[deviceID];
     }
 
-    if (heard)
+    // Brought online at the address it no longer has, a device would meet only that address.
+    // A unit whose information names another address than it sends from would wait for good:
+    // after a while it goes online at the address it names.
+    const bool awaitingInformation = moved && ! (*proxy)->KisOnline() && count <= kCalvoriaHeartBeatsAwaitingInformation;
+    if (heard && ! awaitingInformation)
     {
         (*proxy)->KsetDeviceStatus (status);
         (*proxy)->KsetDeviceOnlineStatus (true);
-        return;
     }
+
+    if (heard && ! moved)
+        return;
 
     // A device that does not answer is asked eight times in its first 128 heartbeats and
     // then once every 128 heartbeats.

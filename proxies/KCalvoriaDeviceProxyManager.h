@@ -14,6 +14,12 @@
     the first request of a device in a broadcast it shares with others, later ones to the
     device alone).
 
+    A heartbeat carries no address: a device whose heartbeats come from another address than
+    its record holds (its lease changed, or it is back from the known-device file at a new
+    one) is counted and asked in the same way until its information brings the address. An
+    online one stays alive meanwhile; an offline one comes online with its information, so
+    that its online work meets it where it is.
+
     Any thread: the maps and the counts are guarded by the manager's lock. */
 class KCalvoriaDeviceProxyManager : public KDeviceProxyManagerBase,
                                     public KCalvoriaDeviceServiceListener
@@ -61,6 +67,10 @@ protected:
     /** Asks for the device's information through the family's service, which coalesces the
         requests of many devices into few broadcasts. */
     virtual void ksendDeviceInfoRequest (juce::uint64 deviceID);
+
+    /** The address the device's last heartbeat came from, as the family's service saw it;
+        empty when it did not. */
+    virtual juce::String kgetHeartBeatAddress (juce::uint64 deviceID);
 
 private:
     std::map<juce::uint64, juce::uint32> missedHeartbeats;

@@ -270,6 +270,12 @@ bool KCalvoriaService::KsendDeviceInfoRequest (juce::uint64 deviceID)
     return true;
 }
 
+juce::String KCalvoriaService::KgetHeartBeatAddress (juce::uint64 deviceID) const
+{
+    const juce::ScopedLock sl (infoRequestLock);
+    return infoRequests.KgetSender (deviceID);
+}
+
 bool KCalvoriaService::ksendDeviceInfoRequestTo (juce::uint64 deviceID, const juce::String& address)
 {
     KIPv4Bytes ip {};

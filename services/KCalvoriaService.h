@@ -84,6 +84,10 @@ public:
         each request are those of KsendDeviceInfoRequest. False without a UDP client. */
     bool KsendDeviceInfoRequest (juce::uint64 deviceID);
 
+    /** The address the unit's last heartbeat came from; empty when none was heard since its
+        information last arrived. Any thread. */
+    juce::String KgetHeartBeatAddress (juce::uint64 deviceID) const;
+
     /** Answers a device's UDP test (0x8037) to the broadcast address or the target. */
     bool KsendDeviceUDPTestResponse (const KDeviceID* target);
 
@@ -406,7 +410,7 @@ private:
     std::set<juce::uint64> monitoredDevices;
 
     // The units' information requests; guarded by its lock.
-    juce::CriticalSection infoRequestLock;
+    mutable juce::CriticalSection infoRequestLock;
     KInfoRequestCoalescer infoRequests { KNetworkSettings().infoRequestWindowMs };
 
     KListenerList<KCalvoriaDeviceServiceListener> deviceListeners;

@@ -59,6 +59,12 @@ void KInfoRequestCoalescer::KnoteSender (juce::uint64 deviceID, const juce::Stri
         units[deviceID].address = address;
 }
 
+juce::String KInfoRequestCoalescer::KgetSender (juce::uint64 deviceID) const
+{
+    const auto found = units.find (deviceID);
+    return found != units.end() ? found->second.address : juce::String();
+}
+
 void KInfoRequestCoalescer::KforgetDevice (juce::uint64 deviceID)
 {
     units.erase (deviceID);

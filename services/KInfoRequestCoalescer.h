@@ -49,6 +49,9 @@ public:
     /** The address the unit's last datagram came from. */
     void KnoteSender (juce::uint64 deviceID, const juce::String& address);
 
+    /** The address noted last for the unit; empty when none was. */
+    juce::String KgetSender (juce::uint64 deviceID) const;
+
     /** The unit's information arrived: it starts afresh should it ask again. */
     void KforgetDevice (juce::uint64 deviceID);
 

@@ -1107,6 +1107,96 @@ TEST_F (GoingOnlineTest, ASilentDeviceGoesOfflineAfterItsToleranceAndComesBackWh
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
 
+// A unit keeps its MAC but not always its address: a new lease, or a site started again. The
+// console remembers each unit where it last saw it; a unit that only beats, as units do, from
+// another address, at the next start or while it is online, is reached where it is now and
+// remembered there.
+TEST_F (GoingOnlineTest, AUnitHeardFromANewAddressIsReachedThereAndRememberedThere)
+{
+    KTest::KPembraDeviceSimulator::Identity textIdentity;
+    textIdentity.mac = "00-1D-C1-00-00-61";
+    textIdentity.model = "T4";
+    textIdentity.name = "Text processor 1";
+    const juce::uint64 binaryID = 0x001DC1000071ull; // the MAC of makeBinaryDevice (0)
+    const auto textID = onlineIDOf (textIdentity.mac);
+
+    // The last run saw them at addresses where nothing answers now.
+    const auto known = log.KgetAppData().KgetHome().getChildFile (".VostraConsole/VostraConsole/Devices.xml");
+    ASSERT_TRUE (known.getParentDirectory().createDirectory());
+    ASSERT_TRUE (known.replaceWithText (
+        "<KELVAN><DEVICES>"
+        "<DEVICE_CALVORIA ID=\"" + juce::String ((juce::int64) binaryID) + "\" NAME=\"Binary processor 1\" MODEL_NAME=\"CALVORIA-0202\""
+        " MAC=\"00-1D-C1-00-00-71\" IP=\"127.0.0.77\" SUBNET_MASK=\"255.255.255.255\" DHCP=\"1\"/>"
+        "<DEVICE_PEMBRA ID=\"" + juce::String ((juce::int64) textID) + "\" NAME=\"Text processor 1\" MODEL_NAME=\"T4\""
+        " MAC=\"00-1D-C1-00-00-61\" IP=\"127.0.0.78\" SUBNET_MASK=\"255.255.255.255\" DHCP=\"1\"/>"
+        "</DEVICES></KELVAN>"));
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    for (const auto id : { binaryID, textID })
+        ASSERT_NE (nullptr, discovered (id)) << "remembered: " << juce::String::toHexString ((juce::int64) id);
+
+    // Online at its address, and no read of the unit failed there (state 2, which the tile
+    // shows as a connection error); a processor's online read ends in state 1.
+    const auto reachedAt = [] (juce::uint64 id, const juce::String& address, bool readBack = true)
+    {
+        auto* device = discovered (id);
+        auto* proxy = device != nullptr ? device->KgetProxy() : nullptr;
+        const auto state = proxy != nullptr ? proxy->KgetProxyState() : -1;
+        return proxy != nullptr && proxy->KgetIPAddressText() == address && device->KisDeviceOnline()
+               && (readBack ? state == KDeviceProxy::kStateOnline : state != 2);
+    };
+    const auto describe = [] (juce::uint64 id)
+    {
+        auto* device = discovered (id);
+        auto* proxy = device != nullptr ? device->KgetProxy() : nullptr;
+        return proxy == nullptr ? juce::String ("no proxy")
+                                : "at " + proxy->KgetIPAddressText() + (device->KisDeviceOnline() ? ", online" : ", offline") + ", state "
+                                      + juce::String (proxy->KgetProxyState());
+    };
+
+    // Each unit beats from an address of its own; neither hears the console's broadcasts.
+    binaryDevices.push_back (makeBinaryDevice (0));
+    devices.push_back (std::make_unique<KTest::KPembraDeviceSimulator> ("127.0.0.1", net().textProtocolDiscoveryPort, textIdentity));
+    ASSERT_TRUE (devicesRunning());
+    binaryDevices[0]->KstartHeartBeats (net().binaryProtocolInfoPort, 200);
+    devices[0]->KstartHeartBeats (200);
+
+    struct Unit
+    {
+        const char* family;
+        juce::uint64 id;
+        juce::String address;
+        bool readBack; ///< its proxy reads the unit when it comes online
+    };
+    for (const auto& unit : { Unit { "binary protocol", binaryID, binaryDevices[0]->KgetAddress(), true },
+                              Unit { "text protocol", textID, devices[0]->KgetAddress(), false } })
+    {
+        SCOPED_TRACE (unit.family);
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return reachedAt (unit.id, unit.address, unit.readBack); }, onlineWaitMs))
+            << describe (unit.id) << " for " << unit.address;
+    }
+    EXPECT_TRUE (everyCommandEnded());
+
+    // The binary unit moves while it is online: the same device follows it, and the unit at
+    // its new address takes the console's requests.
+    auto* device = discovered (binaryID);
+    binaryDevices[0] = makeBinaryDevice (0);
+    ASSERT_TRUE (binaryDevices[0]->KisRunning());
+    binaryDevices[0]->KstartHeartBeats (net().binaryProtocolInfoPort, 200);
+    const auto movedTo = binaryDevices[0]->KgetAddress();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return reachedAt (binaryID, movedTo); }, onlineWaitMs))
+        << describe (binaryID) << " for " << movedTo;
+    EXPECT_EQ (device, discovered (binaryID));
+    ASSERT_TRUE (device->KgetProxy()->KprocessRemoteCommand (KBaseProxy::kQueuedMode, 8, {}));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! binaryDevices[0]->KgetRequests().empty(); }, onlineWaitMs));
+    EXPECT_TRUE (everyCommandEnded());
+
+    // The next start looks for them where they are now.
+    KConsoleStartUp::KstopCore();
+    const auto listed = known.loadFileAsString();
+    EXPECT_TRUE (listed.contains ("IP=\"" + movedTo + "\"")) << listed;
+    EXPECT_TRUE (listed.contains ("IP=\"" + devices[0]->KgetAddress() + "\"")) << listed;
+}
+
 // A parameter's round trip: a value written through its DSP proxy reaches the unit, and a
 // change made on the unit comes back to the proxy.
 TEST_F (GoingOnlineTest, AWrittenValueReachesTheUnitAndTheUnitsChangeComesBack)

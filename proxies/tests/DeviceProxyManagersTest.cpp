@@ -206,14 +206,17 @@ namespace
         return id;
     }
 
-    /** A Calvoria manager that counts its device-information requests instead of sending them. */
+    /** A Calvoria manager that counts its device-information requests instead of sending them,
+        and is told where the heartbeats come from (nowhere seen, as at first). */
     class ManagersCountingCalvoria : public KCalvoriaDeviceProxyManager
     {
     public:
         int requests = 0;
+        juce::String heartBeatAddress;
 
     protected:
         void ksendDeviceInfoRequest (juce::uint64) override { ++requests; }
+        juce::String kgetHeartBeatAddress (juce::uint64) override { return heartBeatAddress; }
     };
 }
 
@@ -685,6 +688,85 @@ TEST_F (DeviceProxyManagers, CalvoriaAsksAgainForMissedDevicesLessAndLessOften)
     EXPECT_EQ (0, manager.KgetMissedHeartbeatCount (kManagersDevice));
     EXPECT_TRUE (manager.kgetDeviceProxy (kManagersDevice)->KisOnline());
     manager.kgetDeviceProxy (kManagersDevice)->KsetDeviceOnlineStatus (false);
+}
+
+// A unit keeps its MAC when its address changes (a new lease, or back at another address than
+// the known-device file remembers). Its heartbeat carries no address; the one it came from
+// tells: the unit is asked for its information, which brings the address, and an offline one
+// is not brought online at the address it left.
+TEST_F (DeviceProxyManagers, CalvoriaAsksAUnitHeardFromAnotherAddressForItsInformation)
+{
+    struct Case
+    {
+        const char* name;
+        bool onlineBefore;
+        const char* heartBeatAddress;
+        bool onlineAfter;
+        int requests;
+    };
+
+    const Case cases[] = {
+        { "offline, heard from its address", false, "10.0.0.5", true, 0 },
+        { "offline, address not seen", false, "", true, 0 },
+        { "offline, heard from another address", false, "10.0.0.77", false, 1 },
+        { "online, heard from another address", true, "10.0.0.77", true, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ManagersCountingCalvoria manager;
+        auto record = managersRecord<KCalvoriaDeviceID> (kManagersDevice, "Rack", "T-PLAIN");
+        record->KsetIPAddress ({ 10, 0, 0, 5 });
+        manager.KDeviceInfoReceived (kManagersDevice, record.get(), c.onlineBefore);
+        auto* proxy = manager.kgetDeviceProxy (kManagersDevice);
+        ASSERT_NE (nullptr, proxy);
+
+        manager.heartBeatAddress = c.heartBeatAddress;
+        manager.KDeviceHeartBeatReceived (kManagersDevice, 0x0000);
+        EXPECT_EQ (c.onlineAfter, proxy->KisOnline());
+        EXPECT_EQ (c.requests, manager.requests);
+        EXPECT_EQ (c.requests, manager.KgetMissedHeartbeatCount (kManagersDevice));
+
+        // Its information from where it is now brings the address; its next heartbeat is a
+        // plain sign of life again.
+        record->KsetIPAddress ({ 10, 0, 0, 77 });
+        manager.KDeviceInfoReceived (kManagersDevice, record.get(), true);
+        manager.heartBeatAddress = "10.0.0.77";
+        manager.KDeviceHeartBeatReceived (kManagersDevice, 0x0000);
+        EXPECT_EQ ("10.0.0.77", proxy->KgetIPAddressText());
+        EXPECT_TRUE (proxy->KisOnline());
+        EXPECT_EQ (0, manager.KgetMissedHeartbeatCount (kManagersDevice));
+        EXPECT_EQ (c.requests, manager.requests);
+        proxy->KsetDeviceOnlineStatus (false);
+    }
+}
+
+// A unit whose information keeps naming another address than its heartbeats come from (two
+// interfaces, a translated address) still goes online, where its information says, after it
+// was asked a few times.
+TEST_F (DeviceProxyManagers, CalvoriaGoesOnlineWhereItsInformationSaysWhenItKeepsSendingFromElsewhere)
+{
+    ManagersCountingCalvoria manager;
+    auto record = managersRecord<KCalvoriaDeviceID> (kManagersDevice, "Rack", "T-PLAIN");
+    record->KsetIPAddress ({ 10, 0, 0, 5 });
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), false);
+    auto* proxy = manager.kgetDeviceProxy (kManagersDevice);
+    ASSERT_NE (nullptr, proxy);
+
+    manager.heartBeatAddress = "10.0.0.77";
+    int heartBeats = 0;
+    while (! proxy->KisOnline() && heartBeats < 50)
+    {
+        manager.KDeviceHeartBeatReceived (kManagersDevice, 0x0000);
+        ++heartBeats;
+    }
+
+    EXPECT_TRUE (proxy->KisOnline());
+    EXPECT_EQ (9, heartBeats);
+    EXPECT_EQ (4, manager.requests);
+    EXPECT_EQ ("10.0.0.5", proxy->KgetIPAddressText());
+    proxy->KsetDeviceOnlineStatus (false);
 }
 
 TEST_F (DeviceProxyManagers, OnlyOfflineDevicesAreRemoved)
