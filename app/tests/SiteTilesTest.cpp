@@ -94,8 +94,10 @@ TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
         SCOPED_TRACE (e.model);
         EXPECT_EQ (juce::StringArray(), faultMarksOn (*tileOf (unitOf (e.model))));
     }
+    // The T4's online read ends after its values arrived, and the tile hears of it later.
     auto& t4 = *dynamic_cast<KNVPembraDSPDeviceGUIComponent*> (tileOf (unitOf ("T4")));
-    EXPECT_TRUE (t4.KgetPanelButton().isEnabled()) << t4.KgetPanelButton().getTooltip();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&t4] { return t4.KgetPanelButton().isEnabled(); }, kSiteWaitMs))
+        << t4.KgetPanelButton().getTooltip() << "\n" << log.KgetText();
     EXPECT_EQ (0, log.KcountLines ("error reading or applying Current Value from Device")) << log.KgetText();
 
     // At the console's start size the view's header and every tile's texts are whole.
