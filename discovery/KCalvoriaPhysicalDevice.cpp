@@ -12,6 +12,7 @@
 #include "discovery/KPhysicalDeviceStatusListener.h"
 #include "devices/KDeviceTables.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KRegularFile.h"
 #include "proxies/KCalvoriaDSPDeviceProxy.h"
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDanteDeviceProxy.h"
@@ -192,7 +193,9 @@ bool KCalvoriaPhysicalDevice::krefuseFirmwareFile (const juce::File& file, const
     }
 
     // The readers say nothing when the bytes cannot be read or hold no image they know.
-    const bool readable = juce::FileInputStream (file).openedOk();
+    // Opened as a regular file only: a named pipe would hold the window's thread in its open.
+    auto refusal = KFileRefusal::none;
+    const bool readable = KUtility::KopenRegularFileForReading (file, refusal).KisOpen();
     return krefuseFirmware (readable ? kCalvoriaNoFirmwareImageRow : kCalvoriaUnreadableFileRow, message);
 }
 

@@ -62,6 +62,15 @@ namespace KUtility
         if (file.getFullPathName().isEmpty())
             return {};
 
+        // What is plainly no regular file is not opened at all: opening a serial device
+        // changes its control lines, which resets many a unit on a USB cable.
+        struct stat named {};
+        if (::stat (file.getFullPathName().toRawUTF8(), &named) == 0 && ! S_ISREG (named.st_mode))
+        {
+            refusal = KFileRefusal::notRegularFile;
+            return {};
+        }
+
         // Without O_NONBLOCK the open of a named pipe waits for a writer; O_NOCTTY keeps a
         // terminal from becoming the console's own.
         int descriptor = -1;
@@ -77,7 +86,7 @@ namespace KUtility
 
         KRegularFileHandle handle (descriptor);
 
-        // The type of what was opened, not of what the path named a moment before.
+        // The type of what was opened: the path may name something else by now.
         struct stat status {};
         if (::fstat (descriptor, &status) != 0)
         {

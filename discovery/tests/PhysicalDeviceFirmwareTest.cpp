@@ -10,6 +10,7 @@
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KPanelDeviceProxies.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
+#include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KLogCapture.h"
 #include "discovery/tests/KFirmwareFixtures.h"
 
@@ -157,7 +158,8 @@ TEST_F (PhysicalDeviceFirmwareTest, OfflineDevicesAndWrongKindsAreRefused)
 }
 
 // A file that holds no firmware the device takes is refused in every form with the reason:
-// the reader's message, else row 298 (no firmware image), or row 327 for a kind the device does
+// the reader's message, else row 298 (no firmware image) or 395 (no file that can be read, a
+// named pipe not even opened), or row 327 for a kind the device does
 // not take; nothing is kept and nothing is sent. A wall-panel device, which takes packages
 // only, no longer hands over an image with nothing loaded into it.
 TEST_F (PhysicalDeviceFirmwareTest, AFileWithoutFirmwareIsRefusedWithItsReason)
@@ -166,6 +168,8 @@ TEST_F (PhysicalDeviceFirmwareTest, AFileWithoutFirmwareIsRefusedWithItsReason)
     ASSERT_TRUE (notes.replaceWithText ("meeting notes"));
     const auto empty = file ("empty.zip");
     ASSERT_TRUE (empty.create());
+    KTest::KFifoOpenProbe pipe (file ("pipe.zip"));
+    ASSERT_TRUE (pipe.KisReady());
     batch.Kadd ({ "image", file ("single.img").getFullPathName(), "0x6120", "c0ffee", "be", "0" });
     batch.Kadd ({ "zip", file ("single.zip").getFullPathName(), "image.bin", file ("single.img").getFullPathName() });
     batch.Krun();
@@ -197,6 +201,7 @@ TEST_F (PhysicalDeviceFirmwareTest, AFileWithoutFirmwareIsRefusedWithItsReason)
         { "wall controller, text", controlDevice, 4, 1, notes, loadRow (298) },
         { "processor, package or image, text", processorDevice, 4, 2, notes, loadRow (298) },
         { "processor, single image, empty", processorDevice, 4, 1, empty, loadRow (298) },
+        { "processor, a named pipe", processorDevice, 4, 2, pipe.KgetFile(), loadRow (395) },
         { "processor, another kind", processorDevice, 1, 2, notes, loadRow (327) },
         { "wall panel, text", panelDevice, 4, 2, notes, loadRow (451) },
         { "wall panel, an image that is no package", panelDevice, 4, 2, file ("single.zip"), loadRow (451) },
