@@ -446,6 +446,7 @@ TEST_F (ProjectLifecycle, APointOfAnotherFamilysClassIsRefusedByTheOpen)
     EXPECT_EQ (KDialogKind::warningOkCancel, answerer->KgetRequests().front().kind);
     EXPECT_TRUE (askedMessages()[0].startsWith ("Invalid Project File. Cannot Open.")) << askedMessages()[0];
     EXPECT_TRUE (log.Kcontains ("holds a point of object ID 280010 that is saved as S232_IN. Load refused"));
+    EXPECT_TRUE (askedMessages()[0].contains ("LA_IN")) << "the box names the point itself: " << askedMessages()[0];
     EXPECT_EQ (text, file.loadFileAsString());
     EXPECT_TRUE (settings().recentProjects[0].isEmpty());
 }

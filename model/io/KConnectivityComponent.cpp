@@ -213,7 +213,7 @@ bool KConnectivityComponent::kloadCurrentForm (const juce::XmlElement& element)
             connectivityLog ("KConnectivityComponent::KloadXML: Point element " + child->getTagName() + " holds a point of object ID "
                              + juce::String (objectID) + " that is saved as " + (savedAs.isEmpty() ? juce::String ("no element") : savedAs)
                              + ". Load refused");
-            return false;
+            return refuse();
         }
 
         auto* point = static_cast<KIO*> (made.release()); // the point array below owns it

@@ -86,6 +86,7 @@ bool KIO::kloadLinkElements (const juce::XmlElement& element, const juce::String
                                                       + juce::String (info.number) + " holds a link of object ID " + juce::String (objectID)
                                                       + " that is saved as " + (savedAs.isEmpty() ? juce::String ("no element") : savedAs)
                                                       + ". Load refused");
+            KRefusedObjectScope::Knote (*child);
             return false;
         }
 
