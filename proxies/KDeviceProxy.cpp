@@ -343,23 +343,32 @@ void KDeviceProxy::KendRemoteCommand()
 
 void KDeviceProxy::kbeginWork() noexcept
 {
+    const juce::ScopedLock sl (workLock);
     ++runningWork;
 }
 
 void KDeviceProxy::kendWork()
 {
-    if (--runningWork != 0)
-        return;
-
-    // No work of this proxy runs any more: steps counted now belong to nothing, and a progress
-    // still shown is that of a step that failed, which the services never end.
-    stepCount = 0;
-    stepsDone = 0;
-    if (identity != nullptr && (identity->KgetStatusFlags() & KDeviceID::kProgressFlag) != 0)
+    bool cleared = false;
     {
-        identity->KclearProgress();
-        KsendProxyActionMessage (deviceProxyFlagsWritten);
+        // Work that begins meanwhile waits for the reset, so its own steps are not wiped.
+        const juce::ScopedLock sl (workLock);
+        if (--runningWork != 0)
+            return;
+
+        // No work of this proxy runs any more: steps counted now belong to nothing, and a
+        // progress still shown is that of a step that failed, which the services never end.
+        stepCount = 0;
+        stepsDone = 0;
+        if (identity != nullptr && (identity->KgetStatusFlags() & KDeviceID::kProgressFlag) != 0)
+        {
+            identity->KclearProgress();
+            cleared = true;
+        }
     }
+
+    if (cleared)
+        KsendProxyActionMessage (deviceProxyFlagsWritten);
 }
 
 bool KDeviceProxy::kstartOnlineCheckProcess()

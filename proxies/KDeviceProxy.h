@@ -257,6 +257,7 @@ private:
     std::atomic<juce::int32> proxyState { 0 };
     std::atomic<bool> leavingForGood { false };
     std::atomic<int> runningWork { 0 };
+    juce::CriticalSection workLock; ///< a work's begin and the reset at the last end, one at a time
 
     juce::CriticalSection onlineCheckLock;
     bool onlineCheckRunning = false;
