@@ -312,7 +312,14 @@ void KObjectPropertyDisplay::kshow (Selection kind, KBaseContainer* newContainer
                                     KBaseObject* object, bool newEditFlag, bool newEditableFlag)
 {
     if (kind != shownKind || newContainer != container || object != shownObject || objects != kshownObjects())
+    {
+        // A committed write that deleted something shown may have deleted what was to be shown
+        // next as well: the inspector then stays with what it shows when its objects go.
+        const int committedShowing = showing;
         kcommitTypedEdit();
+        if (showing != committedShowing)
+            return;
+    }
 
     container = newContainer;
     undoContainer = dynamic_cast<KUndoableContainer*> (newContainer);
