@@ -19,6 +19,7 @@
 #include "pages/KControlBaseComponent.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KNetTestSupport.h"
@@ -298,10 +299,10 @@ namespace
 
         static bool loadDialogShown() { return KConsoleGoOnlineDialog::KgetInstance()->isShowing(); }
 
-        /** Load Design: the mode button asks to save the new project first, then the load
-            dialog opens (its snapshot taken under the name); its Ok loads the units, which
-            the panel watches until every one is online. */
-        void loadDesign (const juce::String& dialogSnapshot)
+        /** Load Design up to the load: the mode button asks to save the new project first,
+            then the load dialog opens (its snapshot taken under the name); its Ok loads the
+            units. */
+        void startLoad (const juce::String& dialogSnapshot)
         {
             const auto saved = log.KgetAppData().KgetHome().getChildFile ("Live Site.pjxml");
             answerer->KaddAnswer (0);                           // save the new changes
@@ -312,6 +313,12 @@ namespace
             KTest::KwriteSnapshot (*KConsoleGoOnlineDialog::KgetInstance(), dialogSnapshot);
             auto& ok = KConsoleGoOnlineDialog::KgetInstance()->KgetOkButton();
             KTest::Kclick (ok, ok.getLocalBounds().getCentre());
+        }
+
+        /** Load Design: the load, then the panel watches the units until every one is online. */
+        void loadDesign (const juce::String& dialogSnapshot)
+        {
+            ASSERT_NO_FATAL_FAILURE (startLoad (dialogSnapshot));
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return projectPanel().KgetOnlineSwitch().KisOnlineReady(); }, kLiveWaitMs))
                 << askedSoFar() << "\n" << requestsOf (*textUnits[0]) << "\n" << loggedFailures();
             EXPECT_TRUE (projectPanel().KisOnline());
@@ -387,6 +394,67 @@ namespace
                             return dial;
             }
             return nullptr;
+        }
+
+        /** What startWithAPageControlBound made: the control processor's page editor, the fader of a
+            module panel of the first text unit's processor, its parameter's target, and the
+            page control that a Ctrl-drag of the fader bound to the same parameter. */
+        struct BoundPageControl
+        {
+            KControlPanelEditor* pageEditor = nullptr;
+            KGUIControlDialComponent* fader = nullptr;
+            KControlBaseComponent* bound = nullptr;
+            juce::String target;
+        };
+
+        /** The console started beside the units and a project made from every tile; in
+            design, a control processor placed from the palette gives the project its control
+            page, opened beside the first processor's schematic; a module panel's fader,
+            Ctrl-dragged onto the page, puts there a control of the same parameter. */
+        void startWithAPageControlBound (BoundPageControl& made)
+        {
+            ASSERT_TRUE (unitsRunning());
+            startConsole();
+            window->setSize (1600, 1000);
+            seeEveryTile();
+            ASSERT_NO_FATAL_FAILURE (makeProjectFromEveryTile());
+
+            // The control processor's first page, beside the processor's schematic.
+            auto* controller = placeFromPalette (kControlProcessorModel, { 520, 320 });
+            ASSERT_NE (nullptr, controller) << "the palette's control processor is placed in the project";
+            auto* pagePanel = dynamic_cast<KMultiPageEditorPanel*> (openPanelOf (*controller, { 650, 0, 440, 850 }));
+            ASSERT_NE (nullptr, pagePanel) << "a double-click opens the control processor's pages";
+            auto* pageEditor = dynamic_cast<KControlPanelEditor*> (pagePanel->KgetEditor());
+            ASSERT_NE (nullptr, pageEditor);
+            auto& page = *pageEditor->KgetBoundContainer();
+
+            auto* schematicPanel = openPanelOf (*projectDevices().at ("Stage Rack"));
+            ASSERT_NE (nullptr, schematicPanel);
+            ASSERT_NE (nullptr, schematicIn (*schematicPanel));
+            auto* fader = openAFader (*schematicPanel, *schematicIn (*schematicPanel));
+            ASSERT_NE (nullptr, fader) << "a module panel with a fader";
+            auto* control = fader->KgetControl();
+            const auto target = dynamic_cast<KDSPKelvanParameterID*> (control->KgetFirstDSPParameterID())->KgetTargetPath();
+            schematicPanel->KsetPanelBounds (0, 0, 640, 850);
+            auto* modulePanel = fader->findParentComponentOfClass<KControlPanel>();
+            ASSERT_NE (nullptr, modulePanel);
+            modulePanel->KsetPanelBounds (10, 40, 620, 300);
+
+            // Design: the fader, taken by its value with Ctrl held, dropped onto the page.
+            auto* grip = fader->KgetValueLabel();
+            ASSERT_NE (nullptr, grip);
+            const int before = page.KgetNumChildren();
+            ASSERT_NO_FATAL_FAILURE (KWorkspaceTest::KctrlDragOntoPage (*window, *fader, *grip, grip->getLocalBounds().getCentre(),
+                                                                        *pageEditor, { 60, 60 }));
+            ASSERT_EQ (before + 1, page.KgetNumChildren()) << "the page takes the dropped control";
+            auto* bound = dynamic_cast<KControlBaseComponent*> (page.KgetChild (before));
+            ASSERT_NE (nullptr, bound);
+            auto* boundID = dynamic_cast<KDSPKelvanParameterID*> (bound->KgetFirstDSPParameterID());
+            ASSERT_NE (nullptr, boundID);
+            EXPECT_EQ (target, boundID->KgetTargetPath());
+            EXPECT_EQ (control->KgetFirstDSPParameterID()->KgetDevicePermID(), boundID->KgetDevicePermID());
+            KTest::KwriteSnapshot (*window, "live-page-bound");
+            made = { pageEditor, fader, bound, target };
         }
 
         /** How many times the unit was asked to set the target (to any value). */
@@ -521,48 +589,14 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
 // the unit, and the module panel shows the new value.
 TEST_F (LiveSide, APageControlBoundByCtrlDragMovesTheModuleOnTheUnit)
 {
-    ASSERT_TRUE (unitsRunning());
-    startConsole();
-    window->setSize (1600, 1000);
-    seeEveryTile();
-    ASSERT_NO_FATAL_FAILURE (makeProjectFromEveryTile());
-
-    // The control processor's first page, beside the processor's schematic.
-    auto* controller = placeFromPalette (kControlProcessorModel, { 520, 320 });
-    ASSERT_NE (nullptr, controller) << "the palette's control processor is placed in the project";
-    auto* pagePanel = dynamic_cast<KMultiPageEditorPanel*> (openPanelOf (*controller, { 650, 0, 440, 850 }));
-    ASSERT_NE (nullptr, pagePanel) << "a double-click opens the control processor's pages";
-    auto* pageEditor = dynamic_cast<KControlPanelEditor*> (pagePanel->KgetEditor());
-    ASSERT_NE (nullptr, pageEditor);
-    auto& page = *pageEditor->KgetBoundContainer();
-
+    BoundPageControl made;
+    ASSERT_NO_FATAL_FAILURE (startWithAPageControlBound (made));
     auto& processorUnit = *textUnits[0];
-    auto* schematicPanel = openPanelOf (*projectDevices().at ("Stage Rack"));
-    ASSERT_NE (nullptr, schematicPanel);
-    ASSERT_NE (nullptr, schematicIn (*schematicPanel));
-    auto* fader = openAFader (*schematicPanel, *schematicIn (*schematicPanel));
-    ASSERT_NE (nullptr, fader) << "a module panel with a fader";
-    auto* control = fader->KgetControl();
-    const auto target = dynamic_cast<KDSPKelvanParameterID*> (control->KgetFirstDSPParameterID())->KgetTargetPath();
-    schematicPanel->KsetPanelBounds (0, 0, 640, 850);
-    auto* modulePanel = fader->findParentComponentOfClass<KControlPanel>();
-    ASSERT_NE (nullptr, modulePanel);
-    modulePanel->KsetPanelBounds (10, 40, 620, 300);
-
-    // Design: the fader, taken by its value with Ctrl held, dropped onto the page.
-    auto* grip = fader->KgetValueLabel();
-    ASSERT_NE (nullptr, grip);
-    const int before = page.KgetNumChildren();
-    ASSERT_NO_FATAL_FAILURE (KWorkspaceTest::KctrlDragOntoPage (*window, *fader, *grip, grip->getLocalBounds().getCentre(),
-                                                                *pageEditor, { 60, 60 }));
-    ASSERT_EQ (before + 1, page.KgetNumChildren()) << "the page takes the dropped control";
-    auto* bound = dynamic_cast<KControlBaseComponent*> (page.KgetChild (before));
-    ASSERT_NE (nullptr, bound);
-    auto* boundID = dynamic_cast<KDSPKelvanParameterID*> (bound->KgetFirstDSPParameterID());
-    ASSERT_NE (nullptr, boundID);
-    EXPECT_EQ (target, boundID->KgetTargetPath());
-    EXPECT_EQ (control->KgetFirstDSPParameterID()->KgetDevicePermID(), boundID->KgetDevicePermID());
-    KTest::KwriteSnapshot (*window, "live-page-bound");
+    auto* pageEditor = made.pageEditor;
+    auto* bound = made.bound;
+    auto* control = made.fader->KgetControl();
+    auto* grip = made.fader->KgetValueLabel();
+    const auto& target = made.target;
 
     ASSERT_NO_FATAL_FAILURE (loadDesign ("live-page-load-dialog"));
 
@@ -597,4 +631,28 @@ TEST_F (LiveSide, APageControlBoundByCtrlDragMovesTheModuleOnTheUnit)
     KTest::KwriteSnapshot (*window, "live-page-moved");
 
     ASSERT_NO_FATAL_FAILURE (backToDesign());
+}
+
+// A load that does not reach online (the processor refuses the console's commands) leaves the
+// project online, with the page control and the module panel's controls holding their DSP
+// proxies. The console closed then deletes the proxies' manager before the project and its
+// panels, as its shutdown goes: the controls, on the page, in the panels and in their undo
+// stacks, let go of proxies that are gone without touching them (the sanitizers see a touch),
+// and nothing makes a new manager.
+TEST_F (LiveSide, TheConsoleClosedWhileALoadHasNotReachedOnlineLetsItsBoundControlsGo)
+{
+    BoundPageControl made;
+    ASSERT_NO_FATAL_FAILURE (startWithAPageControlBound (made));
+
+    textUnits[0]->KsetRefuseCommands (true);
+    ASSERT_NO_FATAL_FAILURE (startLoad ("live-refused-load-dialog"));
+    auto* fader = made.fader->KgetControl();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] {
+        return projectPanel().KisOnline() && ! made.bound->KgetDSPProxies().isEmpty() && ! fader->KgetDSPProxies().isEmpty();
+    }, kLiveWaitMs)) << "the page control and the module panel's fader hold their proxies online\n" << askedSoFar();
+    EXPECT_FALSE (projectPanel().KgetOnlineSwitch().KisOnlineReady()) << "the processor that refuses commands is not loaded";
+    KTest::KwriteSnapshot (*window, "live-refused-load");
+
+    window.reset();
+    EXPECT_EQ (nullptr, KDSPProxyManager::KfindInstance()) << "the shutdown deleted the manager, and no control made a new one";
 }
