@@ -12,6 +12,7 @@
 #include "tests/support/sim/KSimulatorSupport.h"
 #include "tests/support/sim/KSiteUnits.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,14 +59,37 @@ namespace KTest
             }
             for (const auto& unit : KgetSiteBinaryUnits())
             {
-                Binary::Identity identity;
-                identity.mac = { 0x00, 0x1D, 0xC1, 0x0E, 0x00, index++ };
-                identity.model = unit.model;
-                identity.name = unit.name;
-                binaryUnits.push_back (std::make_unique<Binary> (identity, Binary::Ports { net.binaryProtocolDeviceUDPPort, net.binaryProtocolCommandPort,
-                                                                                           net.binaryProtocolInfoPort, true }));
+                const auto identity = KsiteBinaryIdentity (unit, { 0x00, 0x1D, 0xC1, 0x0E, 0x00, index++ });
+                binaryUnits.push_back (std::make_unique<Binary> (identity, binaryPorts()));
                 units.push_back ({ unit.model, unit.name, KUtility::KconvertMACBytesToInt64 (identity.mac.data()) });
             }
+        }
+
+        /** The ports of the binary-protocol units, as the console's services use them. */
+        Binary::Ports binaryPorts()
+        {
+            const auto& net = network.KgetContext().settings;
+            return { net.binaryProtocolDeviceUDPPort, net.binaryProtocolCommandPort, net.binaryProtocolInfoPort, true };
+        }
+
+        /** Puts a new unit in place of the binary unit of the model: the same unit, with what
+            the change gives it, as a unit that was restarted after a change. It beats at once
+            when the console hears the units already. */
+        void replaceBinaryUnit (const char* model, const std::function<void (Binary::Identity&)>& change, bool beating)
+        {
+            for (auto& unit : binaryUnits)
+                if (unit->KgetIdentity().model == model)
+                {
+                    auto identity = unit->KgetIdentity();
+                    change (identity);
+                    unit->KstopHeartBeats();
+                    unit.reset();
+                    unit = std::make_unique<Binary> (identity, binaryPorts());
+                    if (beating)
+                        unit->KstartHeartBeats (network.KgetContext().settings.binaryProtocolInfoPort, kBinaryHeartBeatMs);
+                    return;
+                }
+            jassertfalse; // the site has no binary unit of that model
         }
 
         void TearDown() override

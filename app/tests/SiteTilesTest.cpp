@@ -1,8 +1,10 @@
 #include "app/tests/KSiteUnitsConsole.h"
 #include "discovery/KDeviceID.h"
+#include "foundation/KLocalizedText.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTargetProxyLookup.h"
+#include "ui/devicetiles/KDeviceTileRows.h"
 #include "ui/devicetiles/KNVCalvoriaDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVPembraDSPDeviceGUIComponent.h"
 #include "ui/devicetiles/tests/KTileRowSight.h"
@@ -135,4 +137,33 @@ TEST_F (SiteTiles, AUnitThatRefusedAReadShowsItsNameAgain)
     EXPECT_EQ ("Lobby T4", tile->KgetPhysicalDevice()->KgetName());
     // The name bar is the tile's own: nothing lies over its middle.
     EXPECT_EQ (tile, tile->getComponentAt (tile->getWidth() / 2, tile->KgetPaintPosition() / 2));
+}
+
+// A processor on firmware of an older major version than its model's current one, found at
+// the console's first start: its tile marks the firmware as incompatible at once, and where
+// the mouse rests on the mark the tile tells why, beside the lock's text elsewhere on the
+// tile. The unit restarted on its model's current firmware loses the mark.
+TEST_F (SiteTiles, AnOlderFirmwareIsMarkedWithItsReasonUntilTheUnitRunsTheCurrentOne)
+{
+    replaceBinaryUnit ("CALVORIA-0202", [] (Binary::Identity& identity) { identity.version = "3.2.1"; }, false);
+    ASSERT_TRUE (startSite()) << shownUnits() << "\n" << log.KgetText();
+
+    auto* tile = dynamic_cast<KNVCalvoriaDeviceGUIComponent*> (tileOf (unitOf ("CALVORIA-0202")));
+    ASSERT_NE (nullptr, tile);
+    const auto marked = [tile] { return tile->KisShown (tile->KgetIncompatibleFirmwareImage()); };
+    const auto locked = KUtility::KgetLocalizedShortText (KDeviceTileRows::kShortLocked);
+    const juce::Point<int> onNameBar { tile->getWidth() / 2, tile->KgetPaintPosition() / 2 };
+    ASSERT_TRUE (KTest::KpumpMessagesUntil (marked, kSiteWaitMs)) << "the older firmware is not marked";
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return tile->KgetTooltipAt (onNameBar) == locked; }, kSiteWaitMs))
+        << tile->KgetTooltipAt (onNameBar);
+
+    const auto onMark = tile->KgetIncompatibleFirmwareImage()->getBounds().getCentre();
+    EXPECT_EQ (tile, tile->getComponentAt (onMark)) << "the mouse over the mark reaches the tile";
+    EXPECT_EQ (KUtility::KgetLocalizedShortText (KDeviceTileRows::kShortIncompatibleFirmware), tile->KgetTooltipAt (onMark));
+    KTest::KwriteSnapshot (*tile, "tile-incompatible-firmware");
+
+    // Restarted on the current firmware, the unit is no longer marked.
+    replaceBinaryUnit ("CALVORIA-0202", [] (Binary::Identity& identity) { identity.version = "5.4.1"; }, true);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! marked(); }, kSiteWaitMs)) << log.KgetText();
+    EXPECT_EQ (locked, tile->KgetTooltipAt (onMark));
 }

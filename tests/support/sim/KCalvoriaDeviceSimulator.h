@@ -67,6 +67,7 @@ namespace KTest
 
         bool KisRunning() const;
         const juce::String& KgetAddress() const noexcept { return address; }
+        const Identity& KgetIdentity() const noexcept { return identity; }
 
         /** Every datagram received, in order. */
         std::vector<Bytes> KgetDatagrams() const;
