@@ -4,6 +4,7 @@
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KProxyProcessorPool.h"
 #include "tests/support/KExpectedAssertion.h"
+#include "tests/support/KOwnNetwork.h"
 #include "tests/support/KProcessState.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,14 @@
 // state changed.
 int main (int argc, char** argv)
 {
+    // Before any thread starts: the simulated units and the console under test listen on the
+    // fixed ports of the device protocols, which programs beside this one may use too.
+   #if CONSOLE_GUI_TESTS
+    KTest::KuseOwnNetwork (true);
+   #else
+    KTest::KuseOwnNetwork (false);
+   #endif
+
     ::testing::InitGoogleTest (&argc, argv);
 
    #if CONSOLE_GUI_TESTS
