@@ -68,6 +68,9 @@ namespace KTest
         bool KisRunning() const;
         const juce::String& KgetAddress() const noexcept { return address; }
 
+        /** The unit as a failure message names it: its model, "name" and address. */
+        juce::String KdescribeUnit() const;
+
         /** Every datagram received, in order. */
         std::vector<Bytes> KgetDatagrams() const;
         bool KwaitForDatagrams (int count, int timeoutMs = 5000) const;
