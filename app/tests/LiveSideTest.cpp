@@ -170,12 +170,35 @@ namespace
             return device != nullptr ? device->KgetName() : juce::String();
         }
 
-        juce::String shownNames() const
+        /** The unit as a failure message names it: model, name and address. */
+        juce::String describe (const LiveUnit& unit) const
         {
-            juce::StringArray names;
+            for (const auto& text : textUnits)
+                if (text->KgetIdentity().mac == liveMACText (unit.id))
+                    return text->KdescribeUnit();
+            for (size_t i = 0; i < binaryUnits.size() && i < std::size (kBinaryUnits); ++i)
+                if (kBinaryUnits[i].id == unit.id)
+                    return binaryUnits[i]->KdescribeUnit();
+            return unit.model;
+        }
+
+        /** Each unit whose tile does not show its name (or, with online, the unit online),
+            with what its tile shows. */
+        juce::String unitsNotShown (bool online = false) const
+        {
+            juce::StringArray units;
             for (const auto& unit : everyUnit())
-                names.add (juce::String (unit.model) + ": " + (tileOf (unit.id) != nullptr ? "\"" + nameOnTile (unit.id) + "\"" : "no tile"));
-            return names.joinIntoString (", ");
+            {
+                auto* tile = tileOf (unit.id);
+                auto* device = tile != nullptr ? tile->KgetPhysicalDevice() : nullptr;
+                if (device != nullptr && device->KgetName() == unit.name && (! online || device->KisDeviceOnline()))
+                    continue;
+                units.add (describe (unit) + " ("
+                           + (device == nullptr ? juce::String ("no tile")
+                                                : "its tile shows \"" + device->KgetName() + "\"" + (device->KisDeviceOnline() ? " online" : " offline"))
+                           + ")");
+            }
+            return units.joinIntoString ("; ");
         }
 
         /** The error lines logged so far, but for the cache files a first start lacks. */
@@ -220,10 +243,10 @@ namespace
                     if (namedAt.count (unit.id) == 0 && nameOnTile (unit.id) == unit.name)
                         namedAt[unit.id] = juce::Time::getMillisecondCounterHiRes();
                 return namedAt.size() == everyUnit().size();
-            }, kLiveWaitMs)) << shownNames();
+            }, kLiveWaitMs)) << "units whose tile did not show their name: " << unitsNotShown();
             for (const auto& unit : everyUnit())
             {
-                SCOPED_TRACE (unit.model);
+                SCOPED_TRACE (describe (unit));
                 EXPECT_LT (namedAt[unit.id] - firstBeat, kTileDueMs);
                 auto* tile = tileOf (unit.id);
                 ASSERT_NE (nullptr, tile);
@@ -323,7 +346,8 @@ namespace
         {
             ASSERT_NO_FATAL_FAILURE (startLoad (dialogSnapshot));
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return projectPanel().KgetOnlineSwitch().KisOnlineReady(); }, kLiveWaitMs))
-                << askedSoFar() << "\n" << requestsOf (*textUnits[0]) << "\n" << loggedFailures();
+                << "units not online: " << unitsNotShown (true) << "\n" << askedSoFar() << "\nasked of " << textUnits[0]->KdescribeUnit()
+                << ":\n" << requestsOf (*textUnits[0]) << "\n" << loggedFailures();
             EXPECT_TRUE (projectPanel().KisOnline());
         }
 
@@ -332,7 +356,8 @@ namespace
         {
             answerer->KaddAnswer (1);
             ASSERT_NO_FATAL_FAILURE (clickModeButton());
-            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! projectPanel().KisOnline(); }, kLiveWaitMs));
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! projectPanel().KisOnline(); }, kLiveWaitMs))
+                << "the project did not go back to design mode; units not online: " << unitsNotShown (true);
             EXPECT_FALSE (projectPanel().KgetProjectTitleBar()->KisOnline());
         }
 
@@ -585,7 +610,7 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
     auto* control = fader->KgetControl();
     const auto target = dynamic_cast<KDSPKelvanParameterID*> (control->KgetFirstDSPParameterID())->KgetTargetPath();
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([control] { return control->KisEnabled(); }, kLiveWaitMs))
-        << "the fader is live once the unit's current value came: " << target;
+        << "the fader is live once the current value of " << processorUnit.KdescribeUnit() << " came: " << target;
     KTest::KwriteSnapshot (*window, "live-module-panel");
 
     auto* thumb = fader->KgetMainThumb();
@@ -597,7 +622,8 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
     KTest::KmouseDrag (*thumb, grip + juce::Point<int> (40, -40));
     KTest::KmouseUp (*thumb, grip + juce::Point<int> (40, -40));
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return wasSet (processorUnit, target); }, kLiveWaitMs))
-        << target << " moved from " << before << " to " << control->KgetRawValue() << "\n" << requestsOf (processorUnit);
+        << target << " moved from " << before << " to " << control->KgetRawValue() << ", not set on " << processorUnit.KdescribeUnit()
+        << "; it was asked:\n" << requestsOf (processorUnit);
 
     ASSERT_NE (before, control->KgetRawValue());
     ASSERT_NE (initial, processorUnit.KgetValue (target.toStdString())) << "the unit holds the value written";
@@ -622,7 +648,7 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
     {
         processorUnit.KchangeValue (indicatorTarget.toStdString(), state);
         EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return shown() == juce::String (state).getIntValue(); }, kLiveWaitMs))
-            << indicatorTarget << " at " << state << " shows " << shown();
+            << indicatorTarget << " at " << state << " on " << processorUnit.KdescribeUnit() << " shows " << shown();
     }
     KTest::KwriteSnapshot (*window, "live-module-panel-moved");
 
@@ -652,7 +678,7 @@ TEST_F (LiveSide, APageControlBoundByCtrlDragMovesTheModuleOnTheUnit)
             pageFader = dynamic_cast<KGUIControlDialComponent*> (view);
     ASSERT_NE (nullptr, pageFader);
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([bound, control] { return bound->KisEnabled() && control->KisEnabled(); }, kLiveWaitMs))
-        << "the page control and the module's fader are live once the unit's current value came: " << target;
+        << "the page control and the module's fader are live once the current value of " << processorUnit.KdescribeUnit() << " came: " << target;
     const int pageBefore = bound->KgetRawValue();
     const auto initial = processorUnit.KgetValue (target.toStdString());
     const int setsBefore = setsOf (processorUnit, target);
@@ -664,7 +690,8 @@ TEST_F (LiveSide, APageControlBoundByCtrlDragMovesTheModuleOnTheUnit)
     KTest::KmouseDrag (*thumb, from + juce::Point<int> (40, -40));
     KTest::KmouseUp (*thumb, from + juce::Point<int> (40, -40));
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return setsOf (processorUnit, target) > setsBefore; }, kLiveWaitMs))
-        << target << " on the page moved from " << pageBefore << " to " << bound->KgetRawValue() << "\n" << requestsOf (processorUnit);
+        << target << " on the page moved from " << pageBefore << " to " << bound->KgetRawValue() << ", not set on "
+        << processorUnit.KdescribeUnit() << "; it was asked:\n" << requestsOf (processorUnit);
     ASSERT_NE (pageBefore, bound->KgetRawValue());
     EXPECT_NE (initial, processorUnit.KgetValue (target.toStdString())) << "the unit holds the value written";
 

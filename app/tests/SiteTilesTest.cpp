@@ -55,7 +55,7 @@ namespace
 // are ready; the processors' clocks are read and in step.
 TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
 {
-    ASSERT_TRUE (startSite()) << shownUnits() << "\n" << log.KgetText();
+    ASSERT_TRUE (startSite()) << "\n" << log.KgetText();
 
     struct Expected
     {
@@ -67,7 +67,7 @@ TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
     };
     for (const auto& e : expected)
     {
-        SCOPED_TRACE (e.model);
+        SCOPED_TRACE (unitOf (e.model).description);
         auto* tile = tileOf (unitOf (e.model));
         ASSERT_NE (nullptr, tile);
         EXPECT_TRUE (tile->isShowing());
@@ -85,21 +85,22 @@ TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
     // The T4's values and the QO-4080's clock tell that their reads ran.
     const auto t4Value = [this] { return KTest::KfindTargetProxy (unitOf ("T4").id, "/DSP/InAPem_0/11/1/0/0/5"); };
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return t4Value() != nullptr && t4Value()->KhasValueReceived(); }, kSiteWaitMs))
-        << "the T4's values did not reach the console\n" << log.KgetText();
+        << "the values of " << unitOf ("T4").description << " did not reach the console\n" << log.KgetText();
     auto* qo = dynamic_cast<KNVCalvoriaDeviceGUIComponent*> (tileOf (unitOf ("QO-4080")));
     ASSERT_NE (nullptr, qo);
-    EXPECT_TRUE (KTest::KpumpMessagesUntil ([qo] { return qo->KisShown (qo->KgetClockOkImage()); }, kSiteWaitMs));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([qo] { return qo->KisShown (qo->KgetClockOkImage()); }, kSiteWaitMs))
+        << "the clock of " << unitOf ("QO-4080").description << " was not read in step";
     ASSERT_TRUE (everyWorkEnded());
 
     for (const auto& e : expected)
     {
-        SCOPED_TRACE (e.model);
+        SCOPED_TRACE (unitOf (e.model).description);
         EXPECT_EQ (juce::StringArray(), faultMarksOn (*tileOf (unitOf (e.model))));
     }
     // The T4's online read ends after its values arrived, and the tile hears of it later.
     auto& t4 = *dynamic_cast<KNVPembraDSPDeviceGUIComponent*> (tileOf (unitOf ("T4")));
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&t4] { return t4.KgetPanelButton().isEnabled(); }, kSiteWaitMs))
-        << t4.KgetPanelButton().getTooltip() << "\n" << log.KgetText();
+        << "the online read of " << unitOf ("T4").description << " did not end: " << t4.KgetPanelButton().getTooltip() << "\n" << log.KgetText();
     EXPECT_EQ (0, log.KcountLines ("error reading or applying Current Value from Device")) << log.KgetText();
 
     // At the console's start size the view's header and every tile's texts are whole.
@@ -119,14 +120,14 @@ TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
 TEST_F (SiteTiles, AUnitThatRefusedAReadShowsItsNameAgain)
 {
     textUnitOf ("T4").KsetRefusedTargets ({ "/Dev/CurrentValue" });
-    ASSERT_TRUE (startSite()) << shownUnits() << "\n" << log.KgetText();
+    ASSERT_TRUE (startSite()) << "\n" << log.KgetText();
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([this]
     {
         for (const auto& request : textUnitOf ("T4").KgetRequests())
             if (request.rfind ("\x1b" "Download /Dev/CurrentValue:", 0) == 0)
                 return true;
         return false;
-    }, kSiteWaitMs)) << "the console never asked for the values";
+    }, kSiteWaitMs)) << "the console never asked " << unitOf ("T4").description << " for its values";
     ASSERT_TRUE (everyWorkEnded());
 
     auto* tile = tileOf (unitOf ("T4"));

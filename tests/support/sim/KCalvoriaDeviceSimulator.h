@@ -69,6 +69,9 @@ namespace KTest
         const juce::String& KgetAddress() const noexcept { return address; }
         const Identity& KgetIdentity() const noexcept { return identity; }
 
+        /** The unit as a failure message names it: its model, "name" and address. */
+        juce::String KdescribeUnit() const;
+
         /** Every datagram received, in order. */
         std::vector<Bytes> KgetDatagrams() const;
         bool KwaitForDatagrams (int count, int timeoutMs = 5000) const;
