@@ -117,7 +117,9 @@ namespace
 
                 // What the console wrote in the file's place, if anything, is its own kind.
                 if (file.existsAsFile())
+                {
                     EXPECT_NE (f.text, file.loadFileAsString());
+                }
             }
 
             // The console wrote its own files beside the kept copies, which stay as they were.

@@ -147,7 +147,7 @@ TEST_F (SiteTiles, AUnitThatRefusedAReadShowsItsNameAgain)
 TEST_F (SiteTiles, AnOlderFirmwareIsMarkedWithItsReasonUntilTheUnitRunsTheCurrentOne)
 {
     replaceBinaryUnit ("CALVORIA-0202", [] (Binary::Identity& identity) { identity.version = "3.2.1"; }, false);
-    ASSERT_TRUE (startSite()) << shownUnits() << "\n" << log.KgetText();
+    ASSERT_TRUE (startSite()) << log.KgetText();
 
     auto* tile = dynamic_cast<KNVCalvoriaDeviceGUIComponent*> (tileOf (unitOf ("CALVORIA-0202")));
     ASSERT_NE (nullptr, tile);

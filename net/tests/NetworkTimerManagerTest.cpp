@@ -65,7 +65,7 @@ namespace
     int countLines (const KTest::KLogCapture& capture, const juce::String& text)
     {
         int n = 0;
-        for (const auto& m : capture.KgetMessages())
+        for (const auto& m : capture.KgetAllMessages())
             if (m == text)
                 ++n;
         return n;
