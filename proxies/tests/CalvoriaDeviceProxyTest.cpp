@@ -285,6 +285,50 @@ TEST_F (CalvoriaDeviceProxyTest, SingleTestFailsOnTheSixtySecondTickWithoutARepl
     EXPECT_EQ (2, w.proxy.KgetUdpTestState());
 }
 
+// An offline proxy gets no ticks, which time the test: a single test still waiting when its
+// unit goes offline ends failed at once. A reply that came first stands, and a running
+// statistic is left to its stop button.
+TEST_F (CalvoriaDeviceProxyTest, AUnitGoingOfflineEndsTheSingleTestThatWaitsForIt)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Array<juce::var> command; // the UDP test's command code and argument
+        bool repliedFirst;
+        int stateAfter;
+    };
+    const Case cases[] = {
+        { "a single test waiting for its reply", { 10 }, false, 3 },
+        { "a single test already answered", { 10 }, true, 2 },
+        { "a running statistic", { 11, "eth0" }, false, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        w.proxy.KsetOnlineFlag (true);
+        auto values = c.command;
+        const int code = values.removeAndReturn (0);
+        ASSERT_TRUE (w.run (code, values));
+        if (c.repliedFirst)
+            w.proxy.KUdpTestResponseReceived();
+        w.actions.Ktake();
+
+        w.proxy.KsetDeviceOnlineStatus (false);
+        EXPECT_EQ (c.stateAfter, w.proxy.KgetUdpTestState());
+        EXPECT_EQ (c.stateAfter == 3, w.actions.Ktake().containsChar ('h')) << "the screens hear of the end";
+        if (code == 11)
+        {
+            EXPECT_EQ (0, w.proxy.KgetUdpTestPending()) << "the statistic's message still waits";
+            EXPECT_EQ (0u, w.proxy.KgetUdpTestFailedCount());
+            EXPECT_TRUE (w.run (12));
+        }
+        // Going offline queued the offline work on a processor.
+        ASSERT_TRUE (w.proxy.KwaitForCommandsToEnd (20000));
+        w.actions.Ktake();
+    }
+}
+
 TEST_F (CalvoriaDeviceProxyTest, UdpTestWithoutAClientFails)
 {
     w.requests.udpClient = false;
