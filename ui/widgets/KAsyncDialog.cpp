@@ -22,7 +22,7 @@ namespace
             setUsingNativeTitleBar (true);
             setResizable (resizable, false);
             setContentNonOwned (&content, true);
-            // Centred on the screen, not on whichever window is active.
+            // Placed over the window it belongs to as it is launched (KtieDialogToOwner).
             centreWithSize (getWidth(), getHeight());
             // The native window is made only now, hidden, at its size and place. Made earlier,
             // it would be remade by the title-bar and resize switches above, which show the

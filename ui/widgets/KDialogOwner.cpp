@@ -1,6 +1,7 @@
 #include "ui/widgets/KDialogOwner.h"
 
 #include "ui/widgets/KNativeWindowOwner.h"
+#include "ui/widgets/KNativeWindowPlacement.h"
 
 namespace
 {
@@ -18,6 +19,43 @@ namespace
             return false;
         auto* peer = candidate->getPeer();
         return peer != nullptr && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) == 0;
+    }
+
+    bool hasNativeTitleBar (const juce::Component& window)
+    {
+        auto* peer = window.getPeer();
+        return peer != nullptr && (peer->getStyleFlags() & juce::ComponentPeer::windowHasTitleBar) != 0;
+    }
+
+    /** The frame the window manager put round the owner, which a dialog with a title bar of
+        its own gets as well; none when the owner has none or it is not known yet. */
+    juce::BorderSize<int> frameRoomOf (const juce::Component* owner)
+    {
+        if (owner == nullptr || ! hasNativeTitleBar (*owner))
+            return {};
+        if (const auto frame = owner->getPeer()->getFrameSizeIfPresent())
+            return *frame;
+        return {};
+    }
+
+    void placeOverOwner (juce::Component& dialog, const juce::Component* owner)
+    {
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        const auto* display = owner != nullptr ? displays.getDisplayForRect (owner->getScreenBounds()) : displays.getPrimaryDisplay();
+        if (display == nullptr)
+            return;
+
+        const auto ownerBounds = owner != nullptr ? owner->getScreenBounds() : display->userArea;
+        // A window with a title bar gets the frame its owner has; the frame's top left goes
+        // where the content's top left is meant to be less the frame's left and top.
+        const auto frame = hasNativeTitleBar (dialog) ? frameRoomOf (owner) : juce::BorderSize<int>();
+        dialog.setBounds (KUtility::KgetDialogPlace (dialog.getBounds(), ownerBounds, display->userArea, frame));
+
+        if (auto* peer = dialog.getPeer())
+        {
+            const auto native = displays.logicalToPhysical (dialog.getScreenBounds().translated (-frame.getLeft(), -frame.getTop()));
+            KNativeWindowPlacement::KkeepPosition (peer->getNativeHandle(), native.getX(), native.getY(), native.getWidth(), native.getHeight());
+        }
     }
 }
 
@@ -49,9 +87,20 @@ namespace KUtility
         return canOwn (window, dialog) ? window : nullptr;
     }
 
+    juce::Rectangle<int> KgetDialogPlace (juce::Rectangle<int> size, juce::Rectangle<int> ownerBounds, juce::Rectangle<int> workArea,
+                                          juce::BorderSize<int> frameRoom)
+    {
+        const auto area = frameRoom.subtractedFrom (workArea);
+        return size.withCentre (ownerBounds.getCentre()).constrainedWithin (area);
+    }
+
     bool KtieDialogToOwner (juce::Component& dialog)
     {
+        JUCE_ASSERT_MESSAGE_THREAD
+
         auto* owner = KgetDialogOwner (dialog);
+        placeOverOwner (dialog, owner);
+
         auto* peer = dialog.getPeer();
         if (owner == nullptr || peer == nullptr)
             return false;

@@ -310,6 +310,71 @@ TEST_F (DialogOwnerUnderManager, ADialogClosedWithItsListOpenTakesTheListAlong)
     EXPECT_EQ (1, content.choices.getSelectedId()) << "nothing was chosen";
 }
 
+// Where a dialog goes: centred on its owner, and where that would leave the work area, moved
+// into it (leaving room for the frame of a window with a title bar), and only then shrunk.
+TEST (DialogOwner, ADialogIsPlacedOverItsOwnerInsideTheWorkArea)
+{
+    const juce::Rectangle<int> screen (0, 0, 1600, 1000);
+    const juce::BorderSize<int> frame (20, 1, 1, 1);
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> owner;
+        juce::Rectangle<int> size;
+        juce::BorderSize<int> frameRoom;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        { "over an owner filling the screen", { 0, 20, 1600, 980 }, { 0, 0, 600, 460 }, frame, { 500, 280, 600, 460 } },
+        { "over a small owner off the centre", { 900, 500, 400, 300 }, { 0, 0, 320, 180 }, frame, { 940, 560, 320, 180 } },
+        { "an owner near the lower right", { 1300, 800, 300, 200 }, { 0, 0, 600, 460 }, frame, { 999, 539, 600, 460 } },
+        { "an owner partly above the screen", { 100, -300, 400, 400 }, { 0, 0, 300, 200 }, frame, { 150, 20, 300, 200 } },
+        { "a box without a title bar at the top", { 100, -300, 400, 400 }, { 0, 0, 300, 200 }, {}, { 150, 0, 300, 200 } },
+        { "a dialog taller than the screen", { 0, 20, 1600, 980 }, { 0, 0, 600, 1200 }, frame, { 500, 20, 600, 979 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (c.expected, KUtility::KgetDialogPlace (c.size, c.owner, screen, c.frameRoom));
+    }
+}
+
+// A dialog opens centred on the console's window wherever that lies, the first time and every
+// time after, and so does a box: before, the launch centred a dialog on the screen, and a box
+// on whichever window was active.
+TEST (DialogOwner, ADialogLaunchedTwiceAndABoxOpenCentredOnTheMainWindow)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    KAlertDialogHandler handler;
+    KUtility::KsetDialogHandler (&handler);
+    juce::DocumentWindow mainWindow ("Console", juce::Colours::lightgrey, juce::DocumentWindow::allButtons);
+    mainWindow.setBounds (700, 380, 800, 600);
+    mainWindow.setVisible (true);
+    KUtility::KsetMainWindow (&mainWindow);
+    OwnedDialogScreen setup;
+
+    for (const auto* what : { "the first launch", "the second launch" })
+    {
+        SCOPED_TRACE (what);
+        KUtility::KlaunchAsyncDialog (&setup, "Device Setup", true, true, 0);
+        auto* dialog = setup.getTopLevelComponent();
+        ASSERT_NE (dialog, &setup);
+        EXPECT_EQ (mainWindow.getScreenBounds().getCentre(), dialog->getScreenBounds().getCentre());
+        dialog->exitModalState (0);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&setup] { return setup.getParentComponent() == nullptr; }));
+    }
+
+    KUtility::KshowInformationBox ("The project is online. Take it offline first.");
+    auto* box = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (nullptr, box);
+    EXPECT_EQ (mainWindow.getScreenBounds().getCentre(), box->getScreenBounds().getCentre());
+    box->exitModalState (0);
+    // The closed windows delete themselves on the message loop.
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 1; }));
+    KUtility::KsetMainWindow (nullptr);
+}
+
 // Under a window manager a box tied to no window may open behind the main window, where the
 // console then looks frozen.
 TEST (DialogOwner, BoxesStayInFrontUnderAWindowManager)
