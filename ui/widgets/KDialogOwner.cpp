@@ -38,12 +38,69 @@ namespace
         return {};
     }
 
+    /** Has the framework read a dialog's place anew once the window manager has shown it. The
+        framework reads the place whenever the manager tells it of a move, also while the
+        manager frames the window: there, a window without a frame of its own was at times
+        last read at the screen's top left, where the framework then moved it back at its
+        next paint after a pause. The manager shows the window once it lies in its frame at
+        its place, and the framework hears of that, as the window comes to the front. */
+    class PlaceReader : private juce::ComponentListener
+    {
+    public:
+        static void KreadWhenShown (juce::Component& dialog)
+        {
+            readers().add (new PlaceReader (dialog));
+        }
+
+        ~PlaceReader() override
+        {
+            if (auto* dialog = watched.getComponent())
+                dialog->removeComponentListener (this);
+        }
+
+    private:
+        explicit PlaceReader (juce::Component& dialog) : watched (&dialog) { dialog.addComponentListener (this); }
+
+        static juce::OwnedArray<PlaceReader>& readers()
+        {
+            static juce::OwnedArray<PlaceReader> list;
+            return list;
+        }
+
+        void componentBroughtToFront (juce::Component& dialog) override
+        {
+            auto* peer = dialog.getPeer();
+            // Brought to the front before it is shown as well, by the program itself.
+            if (peer == nullptr || ! KNativeWindowPlacement::KisShown (peer->getNativeHandle()))
+                return;
+
+            KNativeWindowPlacement::KannouncePlace (peer->getNativeHandle());
+            readers().removeObject (this);
+        }
+
+        void componentBeingDeleted (juce::Component&) override { readers().removeObject (this); }
+
+        juce::Component::SafePointer<juce::Component> watched;
+    };
+
     void placeOverOwner (juce::Component& dialog, const juce::Component* owner)
     {
         const auto& displays = juce::Desktop::getInstance().getDisplays();
         const auto* display = owner != nullptr ? displays.getDisplayForRect (owner->getScreenBounds()) : displays.getPrimaryDisplay();
         if (display == nullptr)
             return;
+
+        // The framework moves a window anew when it first paints it, to where its record of the
+        // place then says, less the frame it then knows of. Shown first, the window met that
+        // move at a time of the window manager's choosing: before the frame was told (the
+        // content ended a title bar's height too low), or after a passing record of the place
+        // while the manager framed it (at the screen's top left). Painted once now, hidden, the
+        // window has had that move before it is placed.
+        if (auto* peer = dialog.getPeer())
+        {
+            peer->repaint (dialog.getLocalBounds());
+            peer->performAnyPendingRepaintsNow();
+        }
 
         const auto ownerBounds = owner != nullptr ? owner->getScreenBounds() : display->userArea;
         // A window with a title bar gets the frame its owner has; the frame's top left goes
@@ -55,6 +112,7 @@ namespace
         {
             const auto native = displays.logicalToPhysical (dialog.getScreenBounds().translated (-frame.getLeft(), -frame.getTop()));
             KNativeWindowPlacement::KkeepPosition (peer->getNativeHandle(), native.getX(), native.getY(), native.getWidth(), native.getHeight());
+            PlaceReader::KreadWhenShown (dialog);
         }
     }
 }

@@ -38,4 +38,44 @@ namespace KNativeWindowPlacement
         XSync (display, False);
         return true;
     }
+
+    namespace
+    {
+        ::Display* frameworkDisplay()
+        {
+            auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+            return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+        }
+    }
+
+    bool KisShown (void* window)
+    {
+        auto* display = frameworkDisplay();
+        if (display == nullptr || window == nullptr)
+            return false;
+
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XWindowAttributes attributes;
+        return XGetWindowAttributes (display, (::Window) reinterpret_cast<unsigned long> (window), &attributes) != 0
+            && attributes.map_state == IsViewable;
+    }
+
+    bool KannouncePlace (void* window)
+    {
+        auto* display = frameworkDisplay();
+        if (display == nullptr || window == nullptr)
+            return false;
+
+        const auto handle = (::Window) reinterpret_cast<unsigned long> (window);
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        // The framework reads the place from the server whatever the notice says.
+        XEvent event {};
+        event.xconfigure.type = ConfigureNotify;
+        event.xconfigure.display = display;
+        event.xconfigure.event = handle;
+        event.xconfigure.window = handle;
+        XSendEvent (display, handle, False, StructureNotifyMask, &event);
+        XFlush (display);
+        return true;
+    }
 }

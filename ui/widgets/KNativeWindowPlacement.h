@@ -17,4 +17,13 @@ namespace KNativeWindowPlacement
         when the window is shown next; call it last before showing the window. False when the
         handle is null or the framework has no display connection. Message thread. */
     bool KkeepPosition (void* window, int x, int y, int width, int height);
+
+    /** True when the window manager has shown the window (it is mapped and viewable). */
+    bool KisShown (void* window);
+
+    /** Sends the window a notice that its place changed, as a window manager sends one when it
+        moves the frame round a window, so that the framework reads the window's place on the
+        screen anew. False when the handle is null or the framework has no display connection.
+        Message thread. */
+    bool KannouncePlace (void* window);
 }
