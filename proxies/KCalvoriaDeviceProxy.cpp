@@ -113,11 +113,12 @@ bool KCalvoriaDeviceProxy::KperformRemoteCommand (int code, const juce::Array<ju
             }
             case kUdpTestCommand:
             {
-                const bool wasOnline = KisOnline();
                 const bool result = kperformUdpTest();
-                // Gone offline while the test was armed: the change may have looked before the
-                // test waited for its reply, and no tick is left to time it.
-                if (wasOnline && ! KisOnline())
+                // Only an online unit gets the ticks that time the test: one offline as the test
+                // was armed, or gone offline meanwhile (the change may have looked before the test
+                // waited for its reply), fails it at once rather than leaving the screen waiting
+                // until the unit returns.
+                if (! KisOnline())
                     kendUdpTestUnanswered();
                 KsendProxyActionMessage (calvoriaUdpTestChanged);
                 return result;

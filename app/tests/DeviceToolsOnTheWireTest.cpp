@@ -453,6 +453,19 @@ TEST_F (DeviceToolsOnTheWire, AUdpTestWhoseUnitGoesOfflineEndsFailed)
             return screen.KgetUDPTestLine() == KUtility::KgetLocalizedMessageText (kMessageTestFailed);
         }, kWaitMs)) << screen.KgetUDPTestLine();
 
+        // The button stays enabled while the tab is shown; a test started on the unit that is
+        // gone fails at once, as a time-out does, and does not wait for the unit to return.
+        auto* proxy = dynamic_cast<KCalvoriaDeviceProxy*> (device->KgetProxy());
+        ASSERT_NE (nullptr, proxy);
+        const auto sent = proxy->KgetUdpTestSentCount();
+        ASSERT_TRUE (screen.KgetUDPTestButton().isEnabled());
+        clickOn (screen.KgetUDPTestButton());
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([proxy, sent] { return proxy->KgetUdpTestSentCount() == sent + 1; }, kWaitMs));
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([proxy, &screen] {
+            return proxy->KgetUdpTestState() == KCalvoriaDeviceProxy::kTestFailed
+                && screen.KgetUDPTestLine() == KUtility::KgetLocalizedMessageText (kMessageTestFailed);
+        }, kWaitMs)) << screen.KgetUDPTestLine();
+
         closeSetup();
     });
 }

@@ -264,16 +264,24 @@ TEST_F (CalvoriaDeviceProxyTest, RepliesRacingTheTicksAreCountedOnce)
 
 TEST_F (CalvoriaDeviceProxyTest, SingleTestFailsOnTheSixtySecondTickWithoutAReply)
 {
+    // Ticks reach only an online unit, which is seen meanwhile (its countdown reloaded, with
+    // no network timer of the process joined) but does not answer the test.
+    w.proxy.KsetOnlineFlag (true);
+    w.actions.Ktake();
     ASSERT_TRUE (w.run (10));
     EXPECT_EQ ("udpAll type 1 0x37 0 0", w.requests.Kjoined());
     EXPECT_EQ ("h", w.actions.Ktake());
 
-    for (int tick = 1; tick <= 61; ++tick)
+    const auto beatAndTick = [this] {
+        w.proxy.KextendOfflineTolerance();
         w.proxy.KnetworkTimerCallback();
+    };
+    for (int tick = 1; tick <= 61; ++tick)
+        beatAndTick();
     EXPECT_EQ (1, w.proxy.KgetUdpTestState());
     EXPECT_EQ ("", w.actions.Ktake());
 
-    w.proxy.KnetworkTimerCallback();
+    beatAndTick();
     EXPECT_EQ (3, w.proxy.KgetUdpTestState());
     EXPECT_EQ (-1, w.proxy.KgetUdpTestPending());
     EXPECT_EQ ("h", w.actions.Ktake());
@@ -285,9 +293,31 @@ TEST_F (CalvoriaDeviceProxyTest, SingleTestFailsOnTheSixtySecondTickWithoutARepl
     EXPECT_EQ (2, w.proxy.KgetUdpTestState());
 }
 
-// An offline proxy gets no ticks, which time the test: a single test still waiting when its
-// unit goes offline ends failed at once. A reply that came first stands, and a running
-// statistic is left to its stop button.
+// An offline proxy gets no ticks, which time the test: a single test started on a unit that
+// is already offline ends failed at once, with the time-out's state, and the screens hear of
+// it; before, it showed the test in progress until the unit came back.
+TEST_F (CalvoriaDeviceProxyTest, ASingleTestOnAnOfflineUnitFailsAtOnce)
+{
+    ASSERT_FALSE (w.proxy.KisOnline());
+    EXPECT_TRUE (w.run (10));
+    EXPECT_EQ (3, w.proxy.KgetUdpTestState());
+    EXPECT_EQ (-1, w.proxy.KgetUdpTestPending()) << "no reply is awaited";
+    EXPECT_EQ ("h", w.actions.Ktake());
+
+    // A tick that still came (the unit went offline as it was sent) changes nothing.
+    w.proxy.KnetworkTimerCallback();
+    EXPECT_EQ (3, w.proxy.KgetUdpTestState());
+    EXPECT_EQ ("", w.actions.Ktake());
+
+    // Back online, the test waits for its reply again.
+    w.proxy.KsetOnlineFlag (true);
+    EXPECT_TRUE (w.run (10));
+    EXPECT_EQ (1, w.proxy.KgetUdpTestState());
+    EXPECT_EQ (0, w.proxy.KgetUdpTestPending());
+}
+
+// A single test still waiting when its unit goes offline ends failed at once. A reply that
+// came first stands, and a running statistic is left to its stop button.
 TEST_F (CalvoriaDeviceProxyTest, AUnitGoingOfflineEndsTheSingleTestThatWaitsForIt)
 {
     struct Case
@@ -339,6 +369,7 @@ TEST_F (CalvoriaDeviceProxyTest, UdpTestWithoutAClientFails)
     EXPECT_TRUE (w.log.Kcontains ("KCalvoriaService->KperformUdpTest: UDP Client not available. Send Aborted!"));
 
     // A failed send only logs: the message counts as sent and awaits its reply.
+    w.proxy.KsetOnlineFlag (true);
     w.requests.udpClient = true;
     w.requests.failing = { "udpAll" };
     EXPECT_TRUE (w.run (10));
