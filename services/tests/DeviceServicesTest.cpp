@@ -29,6 +29,7 @@
 #include "tests/support/sim/KThirdPartyPeerSimulators.h"
 #include "tests/support/sim/KVarlinkAdapterSimulator.h"
 #include "dsp/KDSP3rdPartyParameterID.h"
+#include "proxies/KProxyProcessorPool.h"
 #include "proxies/KVarlinkDeviceProxyManager.h"
 
 #include <gtest/gtest.h>
@@ -752,4 +753,21 @@ TEST_F (DeviceServicesTest, RequestsOnOtherThreadsMeetTheServicesStoppingAndRest
     loops.clear();
     KDeviceServices::KstopDeviceServices();
     EXPECT_FALSE (log.KgetText().contains ("still holds")) << log.KgetText();
+}
+
+// The console's closing stop releases the proxy processors with the services, before the
+// proxy managers delete their proxies: from then on no command starts. A stop that the next
+// start follows keeps the pool.
+TEST_F (DeviceServicesTest, OnlyTheClosingStopReleasesTheProcessorPool)
+{
+    ASSERT_TRUE (start());
+    ASSERT_NE (nullptr, KProxyProcessorPool::KgetInstance());
+    KDeviceServices::KstopDeviceServices();
+    EXPECT_NE (nullptr, KProxyProcessorPool::KfindInstance());
+
+    ASSERT_TRUE (start());
+    KDeviceServices::KstopDeviceServices (true);
+    EXPECT_EQ (nullptr, KProxyProcessorPool::KfindInstance());
+    EXPECT_EQ (nullptr, KProxyProcessorPool::KgetInstance()) << "a command queued after the closing stop";
+    EXPECT_TRUE (runningServices().isEmpty()) << runningServices().joinIntoString ("\n");
 }
