@@ -337,6 +337,18 @@ TEST (CalvoriaDSPOnlineRead, GoingOnlineTriesThreeTimesThenGivesUp)
     EXPECT_EQ (2, w.proxy->KgetProxyState());
 }
 
+// Once the services have stopped their clients no attempt can reach the unit: going online
+// gives up after the first, without waiting to retry.
+TEST (CalvoriaDSPOnlineRead, GoingOnlineAfterTheServicesStoppedTriesOnce)
+{
+    CdpWorld w;
+    w.service().KstopClients();
+
+    EXPECT_FALSE (w.proxy->KperformRemoteCommand (KCalvoriaDeviceProxy::kOnlineCommand, {}));
+    EXPECT_EQ (1, w.log.KcountLines ("KCalvoriaDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading Netlist or Schematic info!"));
+    EXPECT_TRUE (w.log.Kcontains ("KCalvoriaDSPDeviceProxy->KperformRemoteCommand: Online Full Read action failed after all retry."));
+}
+
 TEST (CalvoriaDSPOnlineRead, GoingOnlineReadsTheDesignAndTheValues)
 {
     CdpWorld w;
