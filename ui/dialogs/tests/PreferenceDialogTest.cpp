@@ -440,7 +440,9 @@ TEST_F (PreferenceDialog, PathsShowTheirEndAndTheWholePathAsTooltip)
             EXPECT_TRUE (text == s.path || (text.startsWithChar (KPathLabel::kEllipsis) && s.path.endsWith (text.substring (1)))) << text;
             EXPECT_TRUE (KTest::KfindClippedTexts (s.label, KTest::KTextFit::unsqueezed).isEmpty()) << text;
             if (c.width >= 1000)
+            {
                 EXPECT_EQ (s.path, text) << "a wide dialog shows the whole path";
+            }
         }
         EXPECT_TRUE (d.KgetDebugScreen().KgetLogFileLabel().getText().endsWith ("/VostraConsole/PembraSystem.log"));
         KBaseDialog::KreleaseCachedDialogs();
