@@ -145,6 +145,12 @@ namespace KUtility
         return KgetAppDataFile (kLogFileName);
     }
 
+    void kmoveAppDataFolder (const juce::String& folder)
+    {
+        std::lock_guard<std::mutex> lock (logMutex());
+        KgetSystemSettings().appDataFolder = folder;
+    }
+
     void kresetLogFile()
     {
         std::lock_guard<std::mutex> lock (logMutex());

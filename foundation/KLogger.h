@@ -46,6 +46,12 @@ namespace KUtility
         application data folder. */
     void kresetLogFile();
 
+    /** For tests: puts the application data folder in place under the logger's lock, so that a
+        line logged on another thread meanwhile (the network timer's watchdog, when a loaded
+        machine keeps the message thread from its tick) never reads the folder while it
+        changes. The log file already made stays as it is. */
+    void kmoveAppDataFolder (const juce::String& folder);
+
     /** For tests: the file the logger writes into, once made; before that, the file it would
         make in the current application data folder. */
     juce::File kgetLogFile();

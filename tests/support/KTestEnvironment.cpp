@@ -1,5 +1,6 @@
 #include "tests/support/KTestEnvironment.h"
 
+#include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "tests/support/KSanitizerReports.h"
 
@@ -41,12 +42,12 @@ namespace KTest
 
         auto& settings = KUtility::KgetSystemSettings();
         previousAppDataFolder = settings.appDataFolder;
-        settings.appDataFolder = appData.getFullPathName();
+        KUtility::kmoveAppDataFolder (appData.getFullPathName());
     }
 
     KTemporaryAppData::~KTemporaryAppData()
     {
-        KUtility::KgetSystemSettings().appDataFolder = previousAppDataFolder;
+        KUtility::kmoveAppDataFolder (previousAppDataFolder);
 
         if (hadHome)
             ::setenv ("HOME", previousHome.toRawUTF8(), 1);
