@@ -1,0 +1,203 @@
+#include "foundation/KLogger.h"
+#include "foundation/KModalDialogs.h"
+#include "foundation/KOutsideXml.h"
+#include "foundation/KXmlEnvelope.h"
+#include "model/KObjectFactory.h"
+#include "project/KProjectContainer.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
+
+#include <gtest/gtest.h>
+
+// A project is opened as File > Open opens it, saved, opened again and saved again: what
+// opens must save whole (the second save the same as the first, nothing read left out
+// unless the user is told), whatever encoding the file is in and whatever class an element
+// names; what cannot be saved back so is refused on open, with a reason.
+namespace
+{
+    constexpr int roundTripProjectID = 130001;
+
+    juce::File roundTripPopulatedFile()
+    {
+        return juce::File (KPROJECT_GOLDEN_FOLDER).getChildFile ("PopulatedProject.pjxml");
+    }
+
+    /** The elements of a document, all the way down. */
+    int roundTripCountElements (const juce::XmlElement& element)
+    {
+        int count = 1;
+        for (auto* child : element.getChildIterator())
+            if (! child->isTextElement())
+                count += roundTripCountElements (*child);
+        return count;
+    }
+
+    int roundTripCountElements (const juce::File& file)
+    {
+        const auto root = KUtility::KparseOutsideXMLFile (file);
+        return root != nullptr ? roundTripCountElements (*root) : 0;
+    }
+
+    /** The bytes of the text in UTF-16 with its byte-order mark, as a text editor saves it. */
+    juce::MemoryBlock roundTripUTF16 (const juce::String& text, bool bigEndian)
+    {
+        juce::MemoryBlock bytes;
+        juce::MemoryOutputStream out (bytes, false);
+        const auto unit = [&out, bigEndian] (juce::uint16 u)
+        {
+            out.writeByte ((char) (bigEndian ? u >> 8 : u & 0xff));
+            out.writeByte ((char) (bigEndian ? u & 0xff : u >> 8));
+        };
+
+        unit (0xfeff);
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = (juce::uint32) p.getAndAdvance();
+            if (c >= 0x10000)
+            {
+                unit ((juce::uint16) (0xd800 + ((c - 0x10000) >> 10)));
+                unit ((juce::uint16) (0xdc00 + ((c - 0x10000) & 0x3ff)));
+            }
+            else
+            {
+                unit ((juce::uint16) c);
+            }
+        }
+        out.flush();
+        return bytes;
+    }
+
+    /** What became of one file on the road File > Open, File > Save, File > Open, File > Save. */
+    struct RoundTrip
+    {
+        bool opened = false;
+        juce::String refusal;       // the load's message when it did not open
+        int leftOut = 0;            // objects the open left out, which the console tells
+        int elementsRead = 0;
+        int elementsSaved = 0;
+        bool saved = false;         // the first save went through without a question
+        juce::String firstSave;
+        juce::String secondSave;
+    };
+
+    class ProjectRoundTripTest : public ::testing::Test
+    {
+    protected:
+        /** Opens the file as the console does (a system document's header, the project load,
+            the Lua-driver refresh); null, with the load's message, when it is refused. */
+        std::unique_ptr<KProjectContainer> open (const juce::File& file, juce::String& message)
+        {
+            juce::String application, version;
+            int edition = 0;
+            if (KUtility::KreadXMLFileHeader (file, application, version, edition) != K_XML_TYPE_SYSTEM)
+            {
+                message = "not a project file";
+                return nullptr;
+            }
+
+            auto project = KObjectFactory::KcreateObjectAs<KProjectContainer> (roundTripProjectID, nullptr, nullptr);
+            if (project == nullptr || ! project->KloadProjectXML (file, message))
+                return nullptr;
+
+            bool changed = false;
+            if (! project->KrefreshLuaDriverDevices (changed, message))
+                return nullptr;
+            return project;
+        }
+
+        RoundTrip roundTrip (const juce::MemoryBlock& bytes)
+        {
+            RoundTrip result;
+            const auto folder = log.KgetAppData().KgetHome();
+            const auto input = folder.getChildFile ("Input.pjxml");
+            const auto first = folder.getChildFile ("First.pjxml");
+            const auto second = folder.getChildFile ("Second.pjxml");
+            EXPECT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+
+            auto project = open (input, result.refusal);
+            if (project == nullptr)
+                return result;
+
+            result.opened = true;
+            result.leftOut = project->KcountObjectsLeftOutByLoad();
+            const auto asked = answerer.KgetRequests().size();
+            result.saved = project->KsaveProjectXML (first) && answerer.KgetRequests().size() == asked;
+            project.reset();
+            if (! result.saved)
+                return result;
+
+            result.elementsRead = roundTripCountElements (input);
+            result.elementsSaved = roundTripCountElements (first);
+            result.firstSave = first.loadFileAsString();
+
+            juce::String message;
+            auto reopened = open (first, message);
+            EXPECT_NE (nullptr, reopened) << "the saved file opens again: " << message;
+            if (reopened != nullptr && reopened->KsaveProjectXML (second))
+                result.secondSave = second.loadFileAsString();
+            return result;
+        }
+
+        RoundTrip roundTrip (const juce::String& text)
+        {
+            juce::MemoryBlock bytes;
+            bytes.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            return roundTrip (bytes);
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KSampleSite site;
+        KTest::KLogCapture log { K_LOG_WARNING };
+        KTest::KScriptedDialogAnswerer answerer;
+    };
+
+    /** The text with the first occurrence of from replaced; fails the test when from is not there. */
+    juce::String roundTripEdit (const juce::String& text, const juce::String& from, const juce::String& to)
+    {
+        EXPECT_TRUE (text.contains (from)) << from;
+        return text.replaceFirstOccurrenceOf (from, to);
+    }
+}
+
+// The populated project and the sample site with an entity in a device name, re-encoded in
+// UTF-16 as a text editor saves them, open and save exactly as their UTF-8 twins: the
+// project's name, author, company, note and password key, and the device's name. The reader
+// took attribute values that hold a reference from the file's bytes, which in UTF-16 read as
+// something else: the project lost every attribute and the device was refused.
+TEST_F (ProjectRoundTripTest, UTF16TwinsSaveAsTheirUTF8Twins)
+{
+    const auto populated = roundTripPopulatedFile().loadFileAsString();
+    const auto site = roundTripEdit (KTest::KgetSampleSiteFile().loadFileAsString(), "NAME=\"Hall Processor\"", "NAME=\"Hall &amp; Processor\"");
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        juce::StringArray saved; // what the save must hold
+    };
+    const Case cases[] = {
+        { "the populated project", populated,
+          { "NAME=\"Name\"", "COMPANY_NAME=\"Hall &amp; Co\"", "AUTHOR=\"A. &lt;Engineer&gt;\"", "DESC=\"Main hall&apos;s system\"",
+            "NOTE=\"Note\"", "KEY=\"1219274831146\"", "POWERON_PRESET=\"3\"", "PROJECT_TYPE=\"1\"" } },
+        { "the sample site with an entity in a device name", site, { "NAME=\"Hall &amp; Processor\"", "NAME=\"Sample Site\"" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto twin = roundTrip (c.text);
+        ASSERT_TRUE (twin.saved) << twin.refusal;
+        for (const auto& expected : c.saved)
+            EXPECT_TRUE (twin.firstSave.contains (expected)) << expected;
+
+        for (const bool bigEndian : { false, true })
+        {
+            SCOPED_TRACE (bigEndian ? "big-endian" : "little-endian");
+            const auto utf16 = roundTrip (roundTripUTF16 (c.text, bigEndian));
+            ASSERT_TRUE (utf16.saved) << utf16.refusal;
+            EXPECT_EQ (twin.firstSave, utf16.firstSave);
+        }
+    }
+}
