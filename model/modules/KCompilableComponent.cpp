@@ -1,6 +1,7 @@
 #include "model/modules/KCompilableComponent.h"
 
 #include "foundation/KCheckedAttributes.h"
+#include "model/KElementObject.h"
 #include "model/KObjectFactory.h"
 
 #include "definitions/KDSPModuleDefinition.h"
@@ -147,9 +148,11 @@ bool KCompilableComponent::KloadXML (const juce::XmlElement& element)
         editingAttributes.reset();
 
         // Only editing attributes may stand here, whatever object ID the file names.
-        auto attributes = KObjectFactory::KcreateObjectAs<KComponentEditingAttributes> (
-            KUtility::KreadIntAttribute<int> (*child, KObjectXml::DEF_ID, kNoObjectID), this, nullptr);
-        if (attributes == nullptr || ! attributes->KloadXMLAttribute (*child))
+        int objectID = kNoObjectID;
+        auto attributes = KObjectXml::KreadElementClass (*child, objectID) == KObjectXml::KElementClass::named
+                            ? KObjectXml::KmakeObjectFromElementAs<KComponentEditingAttributes> (*child, objectID, this, "KCompilableComponent->KloadXML")
+                            : nullptr;
+        if (attributes == nullptr)
         {
             KUtility::KwriteLog (K_LOG_ERROR, "KCompilableComponent->KloadXML: Error loading Editing Attriubte!");
             return false;

@@ -161,6 +161,66 @@ namespace
     }
 }
 
+// Elements of the sample site read as another class than the one that saves itself back as
+// that element are refused with the element; elements that name no class at all are left out
+// and counted, and the open says so. Either way the next save never writes less than was read
+// without a word, and a project that opens saves.
+TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneAreToldOf)
+{
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const juce::String processor ("<CALCONSOLE_DEVICE DEF_ID=\"200000\"");
+    const juce::String analogInputs ("<COMPONENT DEF_ID=\"3\" COMP_ID=\"5\"");
+    const juce::String audioLink ("<LA_LNK DEF_ID=\"290000\"");
+    const juce::String logicInput ("<LL_IN DEF_ID=\"280001\"");
+
+    struct Case
+    {
+        const char* name;
+        juce::String from, to;
+        const char* refusal;   // what the message of a refused open names; null when it opens
+        int leftOut;           // objects the open leaves out and tells of
+        int elementsLeftOut;   // the elements they stand in
+    };
+    const Case cases[] = {
+        { "the site as it is", processor, processor, nullptr, 0, 0 },
+        { "a processor made a DSP module", processor, "<CALCONSOLE_DEVICE DEF_ID=\"1\"", "CALCONSOLE_DEVICE \"Hall Processor\"", 0, 0 },
+        { "a processor made a panel device", processor, "<CALCONSOLE_DEVICE DEF_ID=\"702222\"", "CALCONSOLE_DEVICE \"Hall Processor\"", 0, 0 },
+        { "a processor made a link", processor, "<CALCONSOLE_DEVICE DEF_ID=\"290000\"", "CALCONSOLE_DEVICE \"Hall Processor\"", 0, 0 },
+        { "a processor with a DEF_ID that is no number", processor, "<CALCONSOLE_DEVICE DEF_ID=\"200000x\"",
+          "CALCONSOLE_DEVICE \"Hall Processor\"", 0, 0 },
+        { "a module made an IO card's module", analogInputs, "<COMPONENT DEF_ID=\"65505\" COMP_ID=\"5\"", "COMPONENT \"Analog Inputs\"", 0, 0 },
+        { "a module made a control block", analogInputs, "<COMPONENT DEF_ID=\"800101\" COMP_ID=\"5\"", "COMPONENT \"Analog Inputs\"", 0, 0 },
+        { "a module made a page's label", analogInputs, "<COMPONENT DEF_ID=\"112100\" COMP_ID=\"5\"", "COMPONENT \"Analog Inputs\"", 0, 0 },
+        { "a module made an AW module, which has no points", analogInputs, "<COMPONENT DEF_ID=\"2057\" COMP_ID=\"5\"", nullptr, 2, 4 },
+        { "a point without DEF_ID", logicInput, "<LL_IN", "LL_IN", 0, 0 },
+        { "a link without DEF_ID", audioLink, "<LA_LNK", nullptr, 1, 1 },
+        { "a link of no object", audioLink, "<LA_LNK DEF_ID=\"9999999\"", nullptr, 1, 1 },
+        { "a link with a DEF_ID that is no number", audioLink, "<LA_LNK DEF_ID=\"abc\"", "LA_LNK", 0, 0 },
+        { "a link under an element of another kind's links", audioLink, "<LL_LNK DEF_ID=\"290000\"", nullptr, 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto text = roundTripEdit (site, c.from, c.to);
+        if (c.to.startsWith ("<LL_LNK"))
+            text = text.replaceFirstOccurrenceOf ("</LA_LNK>", "</LL_LNK>");
+        const auto result = roundTrip (text);
+        if (c.refusal != nullptr)
+        {
+            EXPECT_FALSE (result.opened);
+            EXPECT_TRUE (result.refusal.contains (c.refusal)) << result.refusal;
+            continue;
+        }
+
+        ASSERT_TRUE (result.opened) << result.refusal;
+        EXPECT_EQ (c.leftOut, result.leftOut);
+        ASSERT_TRUE (result.saved) << "a project that opens saves without a question";
+        EXPECT_EQ (result.elementsRead - c.elementsLeftOut, result.elementsSaved);
+        EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+}
+
 // The populated project and the sample site with an entity in a device name, re-encoded in
 // UTF-16 as a text editor saves them, open and save exactly as their UTF-8 twins: the
 // project's name, author, company, note and password key, and the device's name. The reader
