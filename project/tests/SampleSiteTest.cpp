@@ -276,3 +276,40 @@ TEST_F (SampleSiteTest, DamagedCopiesAreRefusedWholeOrReadWhole)
     EXPECT_GT (refused, 60);
     EXPECT_GT (whole, 20);
 }
+
+// A processor whose design cannot be compiled (two modules that feed each other with no
+// feedback module between them) refuses the save with its reason, also when a processor whose
+// design compiles is checked after it. The later check put its own empty report in place of
+// the reason, and the box of the refused save said nothing.
+TEST_F (SampleSiteTest, ASaveRefusedByADesignSaysWhy)
+{
+    KTest::KSampleSite site;
+    ASSERT_NE (nullptr, site.KgetProject()) << site.KgetFailure();
+    auto* schematic = site.KgetSchematic();
+    ASSERT_NE (nullptr, schematic);
+
+    constexpr int lowCut = 24;
+    KConnectivityComponent* loop[2] = {};
+    for (auto*& module : loop)
+    {
+        auto made = KObjectFactory::KcreateObjectAs<KConnectivityComponent> (lowCut, schematic, nullptr);
+        ASSERT_NE (nullptr, made);
+        ASSERT_TRUE (made->KreConstructIOPointsFromDefinition());
+        module = made.get();
+        schematic->KaddChild (made.release());
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* from = loop[i];
+        auto* to = loop[1 - i];
+        ASSERT_NE (nullptr, from->KgetOutputPoint (0));
+        ASSERT_NE (nullptr, from->KgetOutputPoint (0)->KcreateNewOutputLink (from->KgetComponentID(), 0, to->KgetComponentID(), 0));
+    }
+
+    KTest::KTemporaryFolder folder;
+    EXPECT_FALSE (site.KgetProject()->KsaveProjectXML (folder.KgetFolder().getChildFile ("Loop.pjxml")));
+    ASSERT_EQ (1u, answerer.KgetRequests().size());
+    EXPECT_EQ ("Warning Detected.", answerer.KgetRequests().front().title);
+    EXPECT_TRUE (answerer.KgetRequests().front().message.contains ("Code=SCH0002")) << answerer.KgetRequests().front().message;
+    EXPECT_TRUE (log.Kcontains ("KSchematicContainer::kpreCompileSchematic: Invalid Sequence!"));
+}
