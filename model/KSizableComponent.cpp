@@ -36,6 +36,14 @@ namespace
     constexpr juce::uint32 kDXFContainerFill = 0x00c0c0c0;
     constexpr juce::uint32 kDXFComponentFill = 0x00808080;
 
+    // An empty colour is written as no attribute, which reads as the default colour: empty
+    // text stands for the default wherever a colour is taken in, so that the first save
+    // writes what every later one writes.
+    juce::String colourOrDefault (const juce::String& text, const char* defaultColour)
+    {
+        return text.isEmpty() ? juce::String (defaultColour) : text;
+    }
+
     bool writeIntegerIfNot (juce::OutputStream& stream, const char* name, int value, int usual)
     {
         return value == usual || KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\"" + juce::String (value) + "\"");
@@ -139,9 +147,9 @@ bool KSizableComponent::KloadXMLAttribute (const juce::XmlElement& element)
     y = KUtility::KreadIntAttribute<int> (element, KObjectXml::Y, 0);
     width = KUtility::KreadIntAttribute<int> (element, KObjectXml::WIDTH, 0);
     height = KUtility::KreadIntAttribute<int> (element, KObjectXml::HEIGHT, 0);
-    componentColour = element.getStringAttribute (KObjectXml::COMP_COLOR, kDefaultComponentColour);
-    borderColour = element.getStringAttribute (KObjectXml::BORDER_COLOR, kDefaultBorderColour);
-    textColour = element.getStringAttribute (KObjectXml::TEXT_COLOR, kDefaultTextColour);
+    componentColour = colourOrDefault (element.getStringAttribute (KObjectXml::COMP_COLOR), kDefaultComponentColour);
+    borderColour = colourOrDefault (element.getStringAttribute (KObjectXml::BORDER_COLOR), kDefaultBorderColour);
+    textColour = colourOrDefault (element.getStringAttribute (KObjectXml::TEXT_COLOR), kDefaultTextColour);
     fontSize = KUtility::KreadIntAttribute<int> (element, KObjectXml::F_SIZE, kDefaultFontSize);
 
     if (auto* container = dynamic_cast<KContainerContent*> (this))
@@ -245,11 +253,13 @@ bool KSizableComponent::KsetPropertyData (int propertyNumber, const juce::var& v
         case kPropertyBorderColour:
         case kPropertyTextColour:
         {
+            const auto* defaultColour = propertyNumber == kPropertyObjectColour ? kDefaultComponentColour
+                                      : propertyNumber == kPropertyBorderColour ? kDefaultBorderColour
+                                                                                : kDefaultTextColour;
             auto text = value.toString();
             if (text == kDefaultColourRequest)
-                text = propertyNumber == kPropertyObjectColour ? kDefaultComponentColour
-                     : propertyNumber == kPropertyBorderColour ? kDefaultBorderColour
-                                                               : kDefaultTextColour;
+                text = defaultColour;
+            text = colourOrDefault (text, defaultColour);
 
             (propertyNumber == kPropertyObjectColour ? componentColour
              : propertyNumber == kPropertyBorderColour ? borderColour

@@ -95,6 +95,15 @@ TEST (SizableComponent, AbsentAttributesReadAsTheirDefaults)
     auto bare = loaded ("");
     EXPECT_EQ (0, bare->KgetWidth());
     EXPECT_EQ (0, bare->KgetHeight());
+
+    // An empty colour is saved as none, which reads as the default: it reads as the default
+    // already, so that the first save writes what the next one writes. It saved without the
+    // colour and saved the default the second time.
+    auto empty = loaded ("COMP_COLOR=\"\" BORDER_COLOR=\"\" TEXT_COLOR=\"\"");
+    EXPECT_EQ ("black", empty->KgetComponentColour());
+    EXPECT_EQ ("darkslategrey", empty->KgetBorderColour());
+    EXPECT_EQ ("white", empty->KgetTextColour());
+    EXPECT_EQ (" DEF_ID=\"70000\" COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\" TEXT_COLOR=\"white\">", KTest::KsavedXML (*empty));
 }
 
 TEST (SizableComponent, GeometryPropertiesSnapAndStayOnThePage)
@@ -159,7 +168,8 @@ TEST (SizableComponent, ColourAndFontProperties)
     struct Case { int property; const char* value; const char* stored; };
     const Case cases[] = {
         { 9, "DEFAULT", "white" }, { 9, "default", "default" }, { 8, "DEFAULT", "darkslategrey" },
-        { 7, "DEFAULT", "black" }, { 7, "no such colour", "no such colour" }, { 8, "Red", "Red" } };
+        { 7, "DEFAULT", "black" }, { 7, "no such colour", "no such colour" }, { 8, "Red", "Red" },
+        { 9, "", "white" }, { 8, "", "darkslategrey" }, { 7, "", "black" } };
 
     for (const auto& c : cases)
     {
