@@ -127,7 +127,14 @@ bool KIO::KloadXMLAttribute (const juce::XmlElement& element)
     label = KUtility::KreadLineTextAttribute (element, KObjectXml::LBL);
     baseLabel = KUtility::KreadLineTextAttribute (element, KObjectXml::BLBL);
 
-    if (type != kioNoPointType)
+    // A kind is of its own type. Another type read into it would not last: the kind saves no
+    // PT for type 0, so that the next open gave it back its own type, and a save of another
+    // type under the kind's element was read back as what was saved, not as what was read.
+    // The kind keeps its type from the first save on.
+    if (const int kindType = KgetKindPointType(); type != kioNoPointType && kindType >= 0 && type != kindType)
+        KUtility::KwriteLogText (K_LOG_WARNING, "KIO::KloadXML: Point type " + juce::String (type) + " of point #" + juce::String (info.number)
+                                                    + " is not its kind's type " + juce::String (kindType) + ". The kind's type kept");
+    else if (type != kioNoPointType)
         info.pointType = type;
 
     if (behaviour != kioNoBehaviour)
