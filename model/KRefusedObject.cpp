@@ -24,9 +24,9 @@ void KRefusedObjectScope::Knote (const juce::XmlElement& element)
         scope->refused = KdescribeElement (element);
 }
 
-void KRefusedObjectScope::KnoteLeftOut (const juce::XmlElement& element, const juce::String& owner)
+void KRefusedObjectScope::KnoteLeftOut (const juce::XmlElement& element, const juce::String& owner, const juce::String& why)
 {
-    KUtility::KwriteLogText (K_LOG_WARNING, owner + ": Element " + KdescribeElement (element) + " names no class: left out. Skipping");
+    KUtility::KwriteLogText (K_LOG_WARNING, owner + ": Element " + KdescribeElement (element) + " " + why + ": left out. Skipping");
     if (auto* scope = currentRefusedObjectScope)
         ++scope->leftOut;
 }

@@ -33,8 +33,9 @@ public:
     int KgetLeftOutCount() const noexcept { return leftOut; }
 
     /** Counts an element whose object the load leaves out, in the current scope of this
-        thread, and logs it at level WARNING under owner (a log prefix, "KClass::Kmethod"). */
-    static void KnoteLeftOut (const juce::XmlElement& element, const juce::String& owner);
+        thread, and logs it at level WARNING under owner (a log prefix, "KClass::Kmethod")
+        with why it is left out. */
+    static void KnoteLeftOut (const juce::XmlElement& element, const juce::String& owner, const juce::String& why = "names no class");
 
     /** An element as the user and the log know it: its element name and, when it has one, its
         NAME (at most 64 characters) in double quotes. */

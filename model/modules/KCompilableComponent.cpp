@@ -11,14 +11,18 @@
 #include "foundation/KTextConversions.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KRefusedObject.h"
 #include "model/modules/KDeviceValueSource.h"
 #include "model/modules/KModuleParamCopyBuffer.h"
 
+#include <bitset>
 #include <cmath>
+#include <utility>
 
 namespace
 {
     constexpr int kCompilablePresetObjectID = 230000;
+    constexpr const char* kPresetLoader = "KCompilableComponent->KloadXML";
 
     // Files of the processors with DSP_TYPE 0 kept their current values as preset 70.
     constexpr int kCompilableLegacyCurrentValueID = 70;
@@ -106,6 +110,10 @@ bool KCompilableComponent::KloadXML (const juce::XmlElement& element)
     if (! KModuleConnectivityComponent::KloadXML (element))
         return false;
 
+    // A module holds one preset of each number: the one read last stands, and one it stands
+    // in place of is counted as left out, so that the user hears of it before a save drops it.
+    std::bitset<KModulePreset::kNumPresets> presetRead;
+    bool currentValuesRead = false;
     for (auto* child : element.getChildWithTagNameIterator (KObjectXml::PRESET))
     {
         auto preset = kmakePreset (this);
@@ -118,6 +126,8 @@ bool KCompilableComponent::KloadXML (const juce::XmlElement& element)
         const int id = preset->KgetPresetID();
         if (id == KModulePreset::kCurrentValueID || (id == kCompilableLegacyCurrentValueID && dspType == 0))
         {
+            if (std::exchange (currentValuesRead, true))
+                KRefusedObjectScope::KnoteLeftOut (*child, kPresetLoader, "repeats a preset of its module");
             preset->KsetPresetID (KModulePreset::kCurrentValueID);
             currentValues = std::move (preset);
         }
@@ -128,6 +138,9 @@ bool KCompilableComponent::KloadXML (const juce::XmlElement& element)
         }
         else
         {
+            if (presetRead.test ((size_t) id))
+                KRefusedObjectScope::KnoteLeftOut (*child, kPresetLoader, "repeats a preset of its module");
+            presetRead.set ((size_t) id);
             presets[(size_t) id] = std::move (preset);
         }
     }
