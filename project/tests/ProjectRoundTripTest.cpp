@@ -2,7 +2,9 @@
 #include "foundation/KModalDialogs.h"
 #include "foundation/KOutsideXml.h"
 #include "foundation/KXmlEnvelope.h"
+#include "devices/KBaseDevice.h"
 #include "model/KObjectFactory.h"
+#include "model/io/KConnectivityComponent.h"
 #include "project/KProjectContainer.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KProcessState.h"
@@ -18,6 +20,7 @@
 namespace
 {
     constexpr int roundTripProjectID = 130001;
+    constexpr int kPanelDeviceID = 702222;  // a control panel with its pages
 
     juce::File roundTripPopulatedFile()
     {
@@ -140,6 +143,26 @@ namespace
             return result;
         }
 
+        /** A new project holding one device of that model with its default children, as the
+            console saves it. */
+        juce::String devicePlacedInANewProject (int objectID)
+        {
+            auto project = KObjectFactory::KcreateObjectAs<KProjectContainer> (roundTripProjectID, nullptr, nullptr);
+            std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (objectID, project.get(), nullptr));
+            auto* device = dynamic_cast<KBaseDevice*> (made.get());
+            EXPECT_NE (nullptr, device);
+            if (device == nullptr)
+                return {};
+            if (auto* points = dynamic_cast<KConnectivityComponent*> (made.get()))
+                points->KreConstructIOPointsFromDefinition();
+            project->KaddChild (made.release());
+            EXPECT_NE (nullptr, device->KcreateDefaultChild());
+
+            const auto file = log.KgetAppData().KgetHome().getChildFile ("Placed.pjxml");
+            EXPECT_TRUE (project->KsaveProjectXML (file));
+            return file.loadFileAsString();
+        }
+
         RoundTrip roundTrip (const juce::String& text)
         {
             juce::MemoryBlock bytes;
@@ -217,6 +240,57 @@ TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneA
         EXPECT_EQ (c.leftOut, result.leftOut);
         ASSERT_TRUE (result.saved) << "a project that opens saves without a question";
         EXPECT_EQ (result.elementsRead - c.elementsLeftOut, result.elementsSaved);
+        EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+}
+
+// A value the reader takes but the writer drops or changes saved differently the second time:
+// an empty colour was saved as none, which read back as the default; a point type other than
+// its kind's was saved as none (type 0), which read back as the kind's. The first save now
+// writes what every later save writes. A second value of one parameter in a preset, or a
+// second preset of one number in a module, was dropped by the save in silence; it is now
+// counted in the open's notice.
+TEST_F (ProjectRoundTripTest, ValuesReadAreSavedTheSameFromTheFirstSaveOn)
+{
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const auto populated = roundTripPopulatedFile().loadFileAsString();
+    const auto panel = devicePlacedInANewProject (kPanelDeviceID);
+    const juce::String firstValue ("<DSP_V MT=\"0\" C=\"0\" A=\"0\" P=\"0\" VT=\"1\" V=\"0\"></DSP_V>");
+    const juce::String firstPreset ("<PRESET DEF_ID=\"230000\" ID=\"1000\">");
+    const auto secondValue = firstValue + "\n" + firstValue.replace ("V=\"0\"", "V=\"1\"");
+    const auto secondPreset = firstPreset + "\n</PRESET>\n" + firstPreset;
+
+    struct Case
+    {
+        const char* name;
+        juce::String text, from, to;
+        juce::String saved;  // what the first save holds in place of the value
+        int leftOut;
+    };
+    const Case cases[] = {
+        { "an empty text colour of the preset list", populated, "TEXT_COLOR=\"white\" CONTAINER_WIDTH=\"0\"",
+          "TEXT_COLOR=\"\" CONTAINER_WIDTH=\"0\"", "TEXT_COLOR=\"white\" CONTAINER_WIDTH=\"0\"", 0 },
+        { "an empty object colour of a device", populated, "COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\" TEXT_COLOR=\"white\" CONTAINER_WIDTH=\"3000\"",
+          "COMP_COLOR=\"\" BORDER_COLOR=\"\" TEXT_COLOR=\"\" CONTAINER_WIDTH=\"3000\"",
+          "COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\" TEXT_COLOR=\"white\" CONTAINER_WIDTH=\"3000\"", 0 },
+        { "an empty background colour of a panel's page", panel, "BG_COLOR=\"transparentBlack\"", "BG_COLOR=\"\"", "BG_COLOR=\"transparentBlack\"", 0 },
+        { "type 0 of a control block's logic input", site, "<CL_IN DEF_ID=\"280017\" BLBL=\" 1\" GT=\"1\" PT=\"17\">",
+          "<CL_IN DEF_ID=\"280017\" BLBL=\" 1\" GT=\"1\" PT=\"0\">", "<CL_IN DEF_ID=\"280017\" BLBL=\" 1\" GT=\"1\" PT=\"17\">", 0 },
+        { "another kind's type of a device's audio input", site, "<SA_IN DEF_ID=\"280004\" PT=\"4\"", "<SA_IN DEF_ID=\"280004\" PT=\"2\"",
+          "<SA_IN DEF_ID=\"280004\" PT=\"4\"", 0 },
+        { "a second value of one parameter", site, firstValue, secondValue, firstValue, 1 },
+        { "a second current-value list of a module", site, firstPreset, secondPreset, firstPreset, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = roundTrip (roundTripEdit (c.text, c.from, c.to));
+        ASSERT_TRUE (result.opened) << result.refusal;
+        ASSERT_TRUE (result.saved);
+        EXPECT_EQ (c.leftOut, result.leftOut);
+        EXPECT_TRUE (result.firstSave.contains (c.saved)) << c.saved;
+        EXPECT_EQ (result.elementsRead - c.leftOut, result.elementsSaved);
         EXPECT_EQ (result.firstSave, result.secondSave);
     }
 }
