@@ -24,6 +24,7 @@
 #include "project/KProjectScheduleContainer.h"
 #include "project/KSchematicContainer.h"
 #include "ui/editors/KBaseEditor.h"
+#include "ui/editors/KControlPanelEditor.h"
 #include "ui/editors/KProjectEditor.h"
 #include "ui/editors/KSchematicEditor.h"
 
@@ -121,7 +122,8 @@ void KEditorPanel::kbindEditor (KBaseEditor* newEditor)
     if (holder == nullptr || newEditor == nullptr)
         return;
 
-    if (newEditor != editor)
+    const bool another = newEditor != editor;
+    if (another)
     {
         kdetachEditor();
         editor = newEditor;
@@ -144,6 +146,8 @@ void KEditorPanel::kbindEditor (KBaseEditor* newEditor)
         editor->setSize (container->KgetContainerWidth(), container->KgetContainerHeight());
     // The holder takes the editor's zoomed size now, not only at the next layout.
     ksizeContent ((float) KgetZoom());
+    if (another)
+        ksetEditorSubscription (true, KgetOnline() == 1);
 }
 
 void KEditorPanel::kdetachEditor()
@@ -152,6 +156,8 @@ void KEditorPanel::kdetachEditor()
         return;
     if (auto* holder = KgetContentHolder(); holder != nullptr && editor->getParentComponent() == holder)
         holder->removeChildComponent (editor);
+    // A page no longer shown keeps no subscription with the units.
+    ksetEditorSubscription (false, KgetOnline() == 1);
     editor->KclearAllSelection();
     editor->KremoveEditorListener (this);
     editor->KremoveSelectableDisplayListener (this);
@@ -218,23 +224,35 @@ void KEditorPanel::KapplyEditorScale()
 }
 
 //==============================================================================
+void KEditorPanel::ksetEditorSubscription (bool shown, bool online)
+{
+    if (auto* page = dynamic_cast<KControlPanelEditor*> (editor))
+        page->KsetControlSubscription (shown, online);
+}
+
 void KEditorPanel::KshowPanel()
 {
     KBaseTitleBarPanel::KshowPanel();
+    ksetEditorSubscription (KisShownInChain(), KgetOnline() == 1);
     KupdateChildSubscriptions();
 }
 
 void KEditorPanel::KhidePanel()
 {
     KBaseTitleBarPanel::KhidePanel();
+    ksetEditorSubscription (KisShownInChain(), KgetOnline() == 1);
     KupdateChildSubscriptions();
 }
 
 void KEditorPanel::KupdateChildSubscriptions()
 {
+    // A child shown in a panel that is hidden is not shown either.
     for (auto& [key, panel] : childEditorPanels)
         if (auto* child = dynamic_cast<KEditorPanel*> (panel.get()))
+        {
+            child->ksetEditorSubscription (child->KisShownInChain(), child->KgetOnline() == 1);
             child->KupdateChildSubscriptions();
+        }
     for (auto& [id, panel] : moduleControlPanels)
         panel->KupdateSubscription();
     for (auto& [id, panel] : deviceControlPanels)
@@ -325,6 +343,11 @@ void KEditorPanel::kgetChildOnlineValues (KBaseContainer* container, bool withDS
 
 void KEditorPanel::KsetOnlineMode (int online, juce::uint32 deviceIDLow, juce::uint32 deviceIDHigh, int deviceType)
 {
+    // The subscriptions go while the controls still hold their proxies, and come once the
+    // controls hold the online ones.
+    if (online != 1)
+        ksetEditorSubscription (KisShownInChain(), false);
+
     KBaseTitleBarPanel::KsetOnlineMode (online, deviceIDLow, deviceIDHigh, deviceType);
 
     if (dynamic_cast<KSchematicEditor*> (editor) != nullptr)
@@ -343,6 +366,8 @@ void KEditorPanel::KsetOnlineMode (int online, juce::uint32 deviceIDLow, juce::u
         editor->KsetEditable (online == 0 && editPermission);
         editor->KsetDisplayMode (online);
     }
+    if (online == 1)
+        ksetEditorSubscription (KisShownInChain(), true);
 
     for (auto& [key, child] : childEditorPanels)
     {

@@ -167,6 +167,9 @@ protected:
     void kdetachEditor();
 
 private:
+    /** Gives a shown control page's controls their subscriptions with the units as the panel
+        wants them (shown and online), and takes them back otherwise; other editors have none. */
+    void ksetEditorSubscription (bool shown, bool online);
     /** The child panel drawn in front of the others still shown, when it is an editor panel
         with an editor; null otherwise. */
     KEditorPanel* kgetFrontChildEditorPanel() const;

@@ -266,7 +266,7 @@ void KMultiPageEditorPanel::KaddPageRequested()
         return;
     }
 
-    const auto proposed = pageContainer->KgetUniqueChildName ("Panel 1");
+    const auto proposed = controller->KgetUniquePanelName ("Panel 1");
     KUtility::KregisterModalDialog (this);
     auto* dialog = KAsyncCANPanelConfigDialog::KgetInstance();
     dialog->KactivateDialog (controller, nullptr, proposed);

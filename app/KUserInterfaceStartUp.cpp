@@ -15,6 +15,7 @@
 #include "ui/editors/KEditorCopyBuffer.h"
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/widgets/KAlertDialogHandler.h"
+#include "ui/widgets/KFrameworkFontScan.h"
 #include "ui/widgets/TapviewLookAndFeel.h"
 
 namespace
@@ -32,6 +33,9 @@ namespace KConsoleStartUp
     {
         JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
+        // Before any font is used: the framework lists its fonts then, once, and a pipe among
+        // them would hold the start-up in its open.
+        KFrameworkFontScan::KkeepToRegularFiles();
         KUtility::KinstallLookAndFeelFactory();
         // The views and editors register their constructors here as they are built.
         KCanvasViews::KregisterConstructors();

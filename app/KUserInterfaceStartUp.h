@@ -7,7 +7,8 @@
     window start-up tests call the same entries. */
 namespace KConsoleStartUp
 {
-    /** In this order: the factory of the five shared look-and-feels (the core's settings
+    /** In this order: the framework's font scan kept to regular files (before any font is
+        used), the factory of the five shared look-and-feels (the core's settings
         step makes them with it), the constructors of the user interface's classes with the
         object factory, the framework's alert boxes as the dialog handler, the launcher of the
         control views' dialogs and the opener of the tiles' device setups. Message thread. */

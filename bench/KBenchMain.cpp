@@ -1,5 +1,6 @@
 #include "app/KNativeDisplay.h"
 #include "bench/KBench.h"
+#include "tests/support/KOwnNetwork.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KUserInterfaceState.h"
 
@@ -14,6 +15,10 @@ namespace KBench
 // (all when none is named); --list shows what is registered.
 int main (int argc, char** argv)
 {
+    // Before any thread starts: the device benchmarks' simulators listen on the fixed ports of
+    // the device protocols, which a console or simulator beside them would share.
+    KTest::KuseOwnNetwork (true);
+
     // Benchmarks may open windows: before the framework connects to the display.
     KNativeDisplay::KprepareForWindows();
     KNativeDisplay::KsurviveProtocolErrors();

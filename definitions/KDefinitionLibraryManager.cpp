@@ -16,7 +16,7 @@
 #include "dsp/KUniqueName.h"
 #include "foundation/KLogger.h"
 #include "foundation/KAppFolders.h"
-#include "foundation/KRefusedFiles.h"
+#include "foundation/KUserFiles.h"
 #include "foundation/KSystemSettings.h"
 
 #include <iterator>
@@ -146,15 +146,15 @@ bool KDefinitionLibraryManager::KloadAllLibraries()
             return false;
 
     const auto* userFileName = KGenericProtocolDefinitionLibrary::kCustomProtocolFileName;
-    if (KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KloadLibraryConfigFile (userFileName))
+    juce::String whyRefused;
+    if (KgetLibrary (K_LIBRARY_GENERIC_PROTOCOL).KloadLibraryConfigFile (userFileName, &whyRefused))
         return true;
 
     // The file is rewritten whole with the protocols held once the user changes one: what
     // did not load goes aside first.
-    const auto file = KObjectDefinitionLibrary::KgetLibraryConfigFile (userFileName);
-    KUtility::KkeepRefusedFile (file, "KDefinitionLibraryManager::KloadAllLibraries: The custom protocol file " + file.getFullPathName()
-                                          + " was refused (it is no protocol library of this console, or a protocol in it cannot be read)",
-                                "not every protocol in it is loaded");
+    static constexpr KUserFileKind customProtocolFileKind { "KDefinitionLibraryManager::KloadAllLibraries", "custom protocol file",
+                                                            KDefinitionXmlNames::kTagLibrary, "not every protocol in it is loaded" };
+    KUtility::KrefuseUserFile (KObjectDefinitionLibrary::KgetLibraryConfigFile (userFileName), customProtocolFileKind, whyRefused);
     return false;
 }
 

@@ -146,6 +146,7 @@ bool KGenericProtocolDefinitionLibrary::KupdateCustomGenericProtocolXML()
             return false;
         case K_SAVE_FLUSH_FAILED:
         case K_SAVE_MOVE_FAILED:
+        case K_SAVE_BACKUP_FAILED:
             break;
     }
 

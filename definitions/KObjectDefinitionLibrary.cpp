@@ -7,6 +7,8 @@
 #include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
+#include "foundation/KUserFiles.h"
+#include "foundation/KXmlNames.h"
 
 namespace
 {
@@ -158,10 +160,16 @@ juce::File KObjectDefinitionLibrary::KgetLibraryConfigFile (const char* fileName
     return name.startsWithChar ('/') ? juce::File (name) : KUtility::KgetAppDataFile ("ConfigXML/" + name);
 }
 
-bool KObjectDefinitionLibrary::KloadLibraryConfigFile (const char* fileName)
+bool KObjectDefinitionLibrary::KloadLibraryConfigFile (const char* fileName, juce::String* whyRefused)
 {
     const auto name = juce::String::fromUTF8 (fileName != nullptr ? fileName : "");
     const auto file = KgetLibraryConfigFile (fileName);
+    const auto refuse = [whyRefused] (const juce::String& why)
+    {
+        if (whyRefused != nullptr)
+            *whyRefused = why;
+        return false;
+    };
 
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
     {
@@ -170,16 +178,25 @@ bool KObjectDefinitionLibrary::KloadLibraryConfigFile (const char* fileName)
         return true;
     }
 
-    if (KUtility::KreadDefinitionFileXMLType (file) != kUserDefinitionFileType)
-        return false;
+    const auto type = KUtility::KreadDefinitionFileXMLType (file);
+    if (type != kUserDefinitionFileType)
+        return refuse (type == K_XML_TYPE_FOREIGN ? juce::String ("another application wrote it")
+                       : type == 0            ? juce::String ("it is no enveloped document of this console")
+                                              : "it is a document of another kind, XML_TYPE " + juce::String (type));
 
     // The header check parsed the file already; a file changed since then is refused quietly too.
     juce::String parseError;
     const auto root = KDefinitionXml::KparseDocument (file, parseError);
     if (! KDefinitionXml::KhasTagName (root.get(), KDefinitionXmlNames::kTagKelvan))
-        return false;
+        return refuse (parseError.isNotEmpty() ? parseError : "its root is no " + juce::String (KDefinitionXmlNames::kTagKelvan) + " element");
 
-    return kloadLibraries (*root);
+    // A well-formed document of another kind (a project) holds no library: read as an empty
+    // one, it would be written over with the library held.
+    const auto otherKind = KUtility::KwhyNotOfKind (*root, KUserFileKind { "", "definition file", KDefinitionXmlNames::kTagLibrary });
+    if (otherKind.isNotEmpty())
+        return refuse (otherKind);
+
+    return kloadLibraries (*root) || refuse ("a definition in it cannot be read");
 }
 
 KObjectDefinition* KObjectDefinitionLibrary::KgetDefinition (int id) const

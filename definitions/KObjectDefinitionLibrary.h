@@ -52,9 +52,10 @@ public:
 
     /** Loads a definition user file: a name beginning with "/" is a path, any other name is
         looked up in "ConfigXML" of the application data folder. A missing file is a success
-        with a warning; a file whose header is not of XML type 4 gives false without a log
-        line; otherwise as KloadLibraryXML. */
-    bool KloadLibraryConfigFile (const char* fileName);
+        with a warning; a file whose header is not of XML type 4, and one that holds no
+        LIBRARY (a document of another kind), gives false without a log line; otherwise as
+        KloadLibraryXML. whyRefused, when given, gets the reason of a false result. */
+    bool KloadLibraryConfigFile (const char* fileName, juce::String* whyRefused = nullptr);
 
     /** The file a user file name stands for, as KloadLibraryConfigFile finds it; a null file
         without an application data folder. */

@@ -10,11 +10,10 @@
 #include "discovery/KVarlinkDeviceID.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
-#include "foundation/KOutsideXml.h"
-#include "foundation/KRefusedFiles.h"
 #include "foundation/KRegularFile.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
+#include "foundation/KUserFiles.h"
 #include "foundation/KXmlEnvelope.h"
 #include "model/KObjectFactory.h"
 #include "net/KNetworkTimerManager.h"
@@ -811,18 +810,13 @@ bool KPhysicalDeviceManager::KreadDeviceListXML()
         return true;
 
     // The framework's own file parser would follow a document type declaration elsewhere and
-    // loops on some processing instructions: the file is read through the outside-XML road.
-    juce::String parseError;
-    const auto root = KUtility::KparseOutsideXMLFile (file, &parseError);
+    // loops on some processing instructions: the file is read through the outside-XML road. A
+    // refused file is kept for a look, and out of the way of the next write.
+    static constexpr KUserFileKind knownDeviceFileKind { "KPhysicalDeviceManager::KreadDeviceListXML", "known-device file",
+                                                         "DEVICES", "no device is read from it" };
+    const auto root = KUtility::KreadUserFile (file, knownDeviceFileKind);
     if (root == nullptr)
-    {
-        // Kept for a look, and out of the way of the next write.
-        const auto reason = parseError.isNotEmpty() ? parseError : juce::String ("it cannot be read");
-        KUtility::KkeepRefusedFile (file, "KPhysicalDeviceManager::KreadDeviceListXML: Cannot parse device list file "
-                                              + file.getFullPathName() + " (" + reason + ")",
-                                    "no device is read from it");
         return true;
-    }
 
     const juce::ScopedLock sl (deviceLock);
     PhysicalManagerOfflineDevices offline;

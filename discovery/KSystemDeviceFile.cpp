@@ -3,13 +3,12 @@
 #include "discovery/KCalvoriaDeviceID.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KNetworkAddress.h"
-#include "foundation/KOutsideXml.h"
-#include "foundation/KRefusedFiles.h"
 #include "foundation/KResources.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSettingsFile.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KUserFiles.h"
 #include "foundation/KXmlNames.h"
 
 namespace
@@ -40,12 +39,9 @@ namespace
                 visit (*child);
     }
 
-    void keepRefusedSystemDeviceFile (const juce::File& file, const juce::String& reason)
-    {
-        KUtility::KkeepRefusedFile (file, "KUtility::KloadSystemDeviceXML: The system device file " + file.getFullPathName()
-                                              + " was refused (" + reason + ")",
-                                    "a new system device is saved in its place");
-    }
+    // A file that gives nothing is saved over at once: what the user had goes aside first.
+    constexpr KUserFileKind kSystemDeviceFileKind { "KUtility::KloadSystemDeviceXML", "system device file", KXmlNames::kDevice,
+                                                    "a new system device is saved in its place" };
 
     juce::String compiledInModelName()
     {
@@ -76,20 +72,8 @@ namespace KUtility
 
         if (file.exists())
         {
-            juce::String parseError;
-            int devices = 0;
-            if (const auto root = KparseOutsideXMLFile (file, &parseError))
-                forEachDeviceElement (*root, [&device, &devices] (const juce::XmlElement& element) {
-                    device.KloadXML (element);
-                    ++devices;
-                });
-
-            // A file that gave nothing is saved over at once, below: what the user had goes
-            // aside first.
-            if (devices == 0)
-                keepRefusedSystemDeviceFile (file, parseError.isNotEmpty()
-                                                       ? parseError
-                                                       : "it holds no " + juce::String (KXmlNames::kDevice) + " element");
+            if (const auto root = KreadUserFile (file, kSystemDeviceFileKind))
+                forEachDeviceElement (*root, [&device] (const juce::XmlElement& element) { device.KloadXML (element); });
 
             // The model of the system device is always the compiled-in one, whatever was stored.
             const auto modelName = compiledInModelName();

@@ -1,10 +1,9 @@
 #include "foundation/KDeviceLinkTable.h"
 
 #include "foundation/KAppFolders.h"
-#include "foundation/KOutsideXml.h"
-#include "foundation/KRefusedFiles.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KUserFiles.h"
 #include "foundation/KXmlNames.h"
 #include "foundation/KXmlText.h"
 
@@ -57,13 +56,9 @@ namespace
         return KUtility::KgetAppDataFile (KXmlNames::kDeviceLinksFileName);
     }
 
-    // The table is written over the file at exit: a file read only in part goes aside first.
-    void keepRefusedDeviceLinksFile (const juce::File& file, const juce::String& reason, const juce::String& consequence)
-    {
-        KUtility::KkeepRefusedFile (file, "KDeviceLinkTable::KloadDeviceLinksXML: The device link file " + file.getFullPathName()
-                                              + " was refused (" + reason + ")",
-                                    consequence);
-    }
+    // The table is written over the file at exit: a file that is not read whole goes aside first.
+    constexpr KUserFileKind kDeviceLinksFileKind { "KDeviceLinkTable::KloadDeviceLinksXML", "device link file",
+                                                   KXmlNames::kDeviceLinks, "no link is read from it" };
 }
 
 bool KDeviceLink::KwriteXMLAttributes (juce::OutputStream& stream) const
@@ -174,18 +169,16 @@ void KDeviceLinkTable::KloadDeviceLinksXML()
     if (! file.existsAsFile() || file.getSize() == 0)
         return;
 
-    juce::String parseError;
-    const auto root = KUtility::KparseOutsideXMLFile (file, &parseError);
+    const auto root = KUtility::KreadUserFile (file, kDeviceLinksFileKind);
     if (root == nullptr)
-    {
-        keepRefusedDeviceLinksFile (file, parseError.isNotEmpty() ? parseError : juce::String ("it cannot be read"),
-                                    "no link is read from it");
         return;
-    }
 
     if (! KreadDeviceLinks (*root))
-        keepRefusedDeviceLinksFile (file, "a record without a link group ends what can be read",
-                                    "only the links before it are read");
+    {
+        auto partly = kDeviceLinksFileKind;
+        partly.consequence = "only the links before it are read";
+        KUtility::KrefuseUserFile (file, partly, "a record without a link group ends what can be read");
+    }
 }
 
 bool KDeviceLinkTable::KreadDeviceLinks (const juce::XmlElement& root)

@@ -6,8 +6,9 @@
 #include <mutex>
 #include <vector>
 
-/** The one listener list of every layer: interface pointers, not owned, in the order they
-    were added.
+/** The listener list of what is called on the thread that changes it (the message thread's
+    models and views): interface pointers, not owned, in the order they were added. A list
+    that another thread walks while it may change is a KConcurrentListenerList.
 
     The list has no lock for its entries: its owner guards adds, removes and walks with its
     own lock, or changes the list only while nothing walks it. Adding ignores null and
@@ -149,39 +150,4 @@ private:
 
     KScopedListener (const KScopedListener&) = delete;
     KScopedListener& operator= (const KScopedListener&) = delete;
-};
-
-/** A listener list whose owner may change it while another thread walks it: adds, removes
-    and walks share one lock, so once Kremove has returned the listener is not called again.
-    A listener may change the list while it is called (the lock is re-entrant), but must not
-    wait, while it is called, for another thread that changes the list. */
-template <typename ListenerType>
-class KLockedListenerList
-{
-public:
-    /** Appends unless null or present. */
-    void Kadd (ListenerType* listener)
-    {
-        const juce::ScopedLock sl (lock);
-        listeners.Kadd (listener);
-    }
-
-    /** Removes the listener; waits while a walk is in progress on another thread. */
-    void Kremove (ListenerType* listener)
-    {
-        const juce::ScopedLock sl (lock);
-        listeners.Kremove (listener);
-    }
-
-    /** Calls callback (listener) for every listener, the last added first. */
-    template <typename Callback>
-    void Kcall (Callback&& callback)
-    {
-        const juce::ScopedLock sl (lock);
-        listeners.Kcall (callback);
-    }
-
-private:
-    juce::CriticalSection lock;
-    KListenerList<ListenerType> listeners;
 };

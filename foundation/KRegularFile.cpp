@@ -29,6 +29,18 @@ namespace
                 return KFileRefusal::readFailed;
         }
     }
+
+    // Whether a file that reports no size has a first byte after all (or would make a reader
+    // wait for one). The probe leaves the read position where it was.
+    bool givesBytesBeyondItsSize (int descriptor) noexcept
+    {
+        char first = 0;
+        ssize_t got = -1;
+        do
+            got = ::pread (descriptor, &first, 1, 0);
+        while (got < 0 && errno == EINTR);
+        return got != 0;
+    }
 }
 
 namespace KUtility
@@ -100,14 +112,19 @@ namespace KUtility
             return {};
         }
 
-        // Reads of a regular file never wait; the flag goes so that nobody is surprised by it.
-        const int flags = ::fcntl (descriptor, F_GETFL);
-        if (flags < 0 || ::fcntl (descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        // A file of the kernel's (/proc/kmsg, /proc/self/status) says it is regular and of no
+        // size, then gives bytes, some for ever or only when the kernel has some: that is no
+        // file of the user's. A file that has grown meanwhile is read as it now is.
+        if (status.st_size == 0 && givesBytesBeyondItsSize (descriptor))
         {
-            refusal = KFileRefusal::readFailed;
-            return {};
+            if (::fstat (descriptor, &status) != 0 || status.st_size == 0)
+            {
+                refusal = KFileRefusal::notRegularFile;
+                return {};
+            }
         }
 
+        // The descriptor stays non-blocking: a read that would wait fails instead.
         handle.size = (juce::int64) status.st_size;
         refusal = KFileRefusal::none;
         return handle;

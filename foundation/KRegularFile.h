@@ -48,8 +48,10 @@ namespace KUtility
     };
 
     /** Opens the file for reading when it is a regular file or a link to one; the open never
-        waits (a named pipe without a writer, a terminal). Otherwise a closed handle, and
-        refusal says why. */
+        waits (a named pipe without a writer, a terminal), and neither does a read of the
+        descriptor (it stays non-blocking). A file that reports no size but gives bytes (the
+        kernel's files under /proc) is refused as notRegularFile: its reads may never end.
+        Otherwise a closed handle, and refusal says why. */
     KRegularFileHandle KopenRegularFileForReading (const juce::File& file, KFileRefusal& refusal);
 
     /** Reads the whole of a regular file of at most maxBytes bytes into bytes, as

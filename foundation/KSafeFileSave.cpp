@@ -285,6 +285,9 @@ namespace
                 copy.deleteFile();
         }
 
+        /** True when there is a project file and no whole copy of it. */
+        bool KcopyFailed() const noexcept { return projectExists && copy == juce::File(); }
+
         /** Moves the copies one number up and puts the new copy first. Without a project file
             the copies only move. */
         void KputInPlace()
@@ -347,9 +350,17 @@ namespace
         if (result != K_SAVE_OK)
             return result;
 
+        // The version being replaced is kept first: without its copy nothing is replaced.
         std::optional<ProjectBackups> copies;
         if (backups == Backups::kept)
+        {
             copies.emplace (target);
+            if (copies->KcopyFailed())
+            {
+                filled.deleteFile();
+                return K_SAVE_BACKUP_FAILED;
+            }
+        }
 
         if (! replaceAtOnce (filled, destination))
         {

@@ -14,7 +14,8 @@ enum KSaveResult : int
     K_SAVE_CONTENT_FAILED,
     K_SAVE_FOOTER_FAILED,
     K_SAVE_FLUSH_FAILED,          ///< buffered bytes did not all reach the disk
-    K_SAVE_MOVE_FAILED            ///< the temporary file could not replace the target
+    K_SAVE_MOVE_FAILED,           ///< the temporary file could not replace the target
+    K_SAVE_BACKUP_FAILED          ///< the file to be replaced could not be kept as its first backup
 };
 
 namespace KUtility
@@ -52,8 +53,10 @@ namespace KUtility
         as KbackupProjectFile keeps them, but only once the new file is whole: the copy of the
         file being replaced is made while the new file waits, and the copies move one number
         up only after the new file has replaced the project. A save that fails at any step
-        leaves the project file and every backup as they were; a backup copy that cannot be
-        made only goes without. */
+        leaves the project file and every backup as they were. A copy of the file being
+        replaced that cannot be made whole (a disk with room for the new file but not for the
+        copy) fails the save with K_SAVE_BACKUP_FAILED before anything is replaced: the
+        version the user expects to find as the first backup is never lost. */
     KSaveResult KsaveProjectFileWithBackups (const juce::File& target, const juce::String& kindFileName,
                                              int documentType, const KXmlContentWriter& writeContent);
 

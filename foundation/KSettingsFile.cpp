@@ -3,11 +3,10 @@
 #include "foundation/KAppFolders.h"
 #include "foundation/KCheckedAttributes.h"
 #include "foundation/KLogger.h"
-#include "foundation/KOutsideXml.h"
-#include "foundation/KRefusedFiles.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTextConversions.h"
+#include "foundation/KUserFiles.h"
 #include "foundation/KXmlEnvelope.h"
 #include "foundation/KXmlNames.h"
 
@@ -53,12 +52,8 @@ namespace
 
     /** A settings file that was refused is moved aside under a name that says so, before the
         next save writes the defaults in its place. */
-    void keepRefusedSettingsFile (const juce::File& file, const juce::String& reason)
-    {
-        KUtility::KkeepRefusedFile (file, "KUtility::KloadSystemSettings: The settings file " + file.getFullPathName()
-                                              + " was refused (" + reason + ")",
-                                    "the defaults apply");
-    }
+    constexpr KUserFileKind kSettingsFileKind { "KUtility::KloadSystemSettings", "settings file", KXmlNames::kSystemSettings,
+                                                "the defaults apply" };
 
     /** A text of the settings file, cut to the length of a one-line text. */
     juce::String readText (const juce::XmlElement& e, const juce::String& name)
@@ -145,23 +140,10 @@ namespace KUtility
         if (file == juce::File() || ! file.exists())
             return false;
 
-        juce::String parseError;
-        const auto document = KparseOutsideXMLFile (file, &parseError);
-        if (document == nullptr)
-        {
-            keepRefusedSettingsFile (file, parseError.isNotEmpty() ? parseError : juce::String ("it cannot be read"));
-            return false;
-        }
-
         // Whatever the root is called; the header is not examined.
-        const auto* element = KfindChildElementIgnoringCase (*document, KXmlNames::kSystemSettings);
-        if (element == nullptr)
-        {
-            keepRefusedSettingsFile (file, "it holds no " + juce::String (KXmlNames::kSystemSettings) + " element");
-            return false;
-        }
-
-        return KreadSystemSettingsXML (*element);
+        const auto document = KreadUserFile (file, kSettingsFileKind);
+        const auto* element = document != nullptr ? KfindChildElementIgnoringCase (*document, KXmlNames::kSystemSettings) : nullptr;
+        return element != nullptr && KreadSystemSettingsXML (*element);
     }
 
     bool KreadSystemSettingsXML (const juce::XmlElement& e)

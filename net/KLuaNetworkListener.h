@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -30,4 +30,4 @@ public:
 
 /** The Lua listeners of one endpoint. A driver removes itself while its endpoint still runs:
     once KremoveListener has returned, the listener is not called again. */
-using KLuaNetworkListenerList = KLockedListenerList<KLuaNetworkListener>;
+using KLuaNetworkListenerList = KConcurrentListenerList<KLuaNetworkListener>;

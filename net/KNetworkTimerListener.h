@@ -6,7 +6,8 @@ class KNetworkTimerListener
 public:
     virtual ~KNetworkTimerListener() = default;
 
-    /** Called once per tick on the message thread, while the timer manager's lock is held:
-        must not wait for a thread that is about to add or remove a timer listener. */
+    /** Called once per tick on the message thread, with no lock of the timer manager held:
+        it may wait for threads that add or remove timer listeners, but not for one that
+        removes this listener (that removal waits for the tick to end). */
     virtual void KnetworkTimerCallback() = 0;
 };

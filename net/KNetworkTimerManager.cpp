@@ -86,19 +86,16 @@ void KNetworkTimerManager::KstartManager()
 
 void KNetworkTimerManager::KaddTimerListener (KNetworkTimerListener* listener)
 {
-    const juce::ScopedLock sl (lock);
     listeners.Kadd (listener);
 }
 
 void KNetworkTimerManager::KremoveTimerListener (KNetworkTimerListener* listener)
 {
-    const juce::ScopedLock sl (lock);
     listeners.Kremove (listener);
 }
 
 void KNetworkTimerManager::timerCallback()
 {
-    const juce::ScopedLock sl (lock);
     countdown = settings.watchdogLimitMs;
 
     if (! watchdogStopped)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KNetworkSettings.h"
 #include "net/KNetworkTimerListener.h"
 
@@ -37,14 +37,19 @@ public:
     /** Starts the timer and the watchdog thread. */
     void KstartManager();
 
-    /** Appends the listener unless it is null or already registered. Any thread; waits while
-        a tick is in progress on another thread. */
+    /** Appends the listener unless it is null or already registered. Any thread, also from
+        inside a tick; never waits for a tick. */
     void KaddTimerListener (KNetworkTimerListener* listener);
 
-    /** Removes the listener if it is registered. Any thread, also from inside a tick. */
+    /** Removes the listener if it is registered. Any thread, also from inside a tick. Once it
+        returns the listener gets no tick, and none of its ticks runs on another thread (it
+        waits for one that does): its owner may delete it. So never call it holding a lock
+        that the listener's tick takes, or from a thread its tick waits for. */
     void KremoveTimerListener (KNetworkTimerListener* listener);
 
-    /** The tick: calls every listener, the last registered first, once the watchdog runs. */
+    /** The tick: calls every listener, the last registered first, once the watchdog runs.
+        No lock of the manager is held while a listener runs, so that a listener's tick may
+        stop threads that are signing other listeners on or off at that moment. */
     void timerCallback() override;
 
     /** The watchdog. */
@@ -53,8 +58,7 @@ public:
 private:
     const KNetworkSettings settings;
 
-    juce::CriticalSection lock;
-    KListenerList<KNetworkTimerListener> listeners;
+    KConcurrentListenerList<KNetworkTimerListener> listeners;
 
     // True until the watchdog runs, and again once it has ended or shutdown has begun.
     std::atomic<bool> watchdogStopped { true };

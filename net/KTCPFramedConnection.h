@@ -1,8 +1,8 @@
 #pragma once
 
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KFraming.h"
 #include "net/KGenericProtocolListener.h"
-#include "foundation/KListenerList.h"
 #include "net/KTCPStreamLink.h"
 
 #include <juce_core/juce_core.h>
@@ -48,8 +48,9 @@ public:
         bytes dropped. */
     void kcloseConnection();
 
-    /** Listeners take no lock: the client adds itself before the thread starts and removes
-        itself once the connection is retired or its thread has stopped. */
+    /** The client adds itself before the thread starts and removes itself once the connection
+        is retired or its thread has stopped; once a removal has returned, the listener is not
+        called again. */
     void KaddListener (KGenericProtocolListener* listener);
     void KremoveListener (KGenericProtocolListener* listener);
 
@@ -69,7 +70,7 @@ private:
     const juce::String className;
     const KFramingParameters framing;
     const bool singlePoll;
-    KListenerList<KGenericProtocolListener> listeners;
+    KConcurrentListenerList<KGenericProtocolListener> listeners;
 
     // Bytes received and not yet handed out; guarded by the socket lock.
     std::vector<juce::uint8> receive;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KPembraProtocolListener.h"
 #include "net/KStreamPoller.h"
 #include "net/KTCPClientTable.h"
@@ -26,8 +26,8 @@
 
     The owning service makes the client, adds its listeners, may set the idle limit, calls
     KstartClient, and at the end KinactivateAllConnections, KstopClient, removes its listeners
-    and deletes it. Listener lists take no lock: change them while the client has no
-    connection. Requests come from any thread; the tick runs on the message thread. */
+    and deletes it. Listener lists may change on any thread; once a removal has returned,
+    the listener is not called again. Requests come from any thread; the tick runs on the message thread. */
 class KTCPPembraClient : public KTCPClientTable<KTCPPembraClientConnection>,
                          public KPembraProtocolListener
 {
@@ -107,7 +107,7 @@ private:
     bool asynchronous = false;
     juce::MemoryBlock keepAlive;
 
-    KListenerList<KPembraProtocolListener> listeners;
+    KConcurrentListenerList<KPembraProtocolListener> listeners;
     std::unique_ptr<KStreamPoller> poller;
 
     // Connections the table let go, to be deleted outside its lock.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KPembraProtocolListener.h"
 #include "net/KStreamPoller.h"
 #include "net/KTCPStreamLink.h"
@@ -62,8 +62,8 @@ public:
         KinterruptReads();
     }
 
-    /** Listeners take no lock: the client adds itself before the connection is watched and
-        removes itself once it no longer is. */
+    /** The client adds itself before the connection is watched and removes itself once it no
+        longer is; once a removal has returned, the listener is not called again. */
     void KaddListener (KPembraProtocolListener* listener);
     void KremoveListener (KPembraProtocolListener* listener);
 
@@ -85,7 +85,7 @@ private:
     const juce::uint64 deviceID;
     const bool asynchronous;
     const juce::MemoryBlock keepAlive;
-    KListenerList<KPembraProtocolListener> listeners;
+    KConcurrentListenerList<KPembraProtocolListener> listeners;
     std::atomic<bool> stopRequested { false };
 
     // The first keep-alive goes at once.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KNetworkContext.h"
 #include "net/KNetworkTimerListener.h"
 #include "net/KServerListener.h"
@@ -68,8 +68,9 @@ public:
         Logs and does nothing else when the server is not listening. */
     void KstopServer();
 
-    /** Listener lists take no lock: change them before the thread starts or after the server
-        stopped. Null and duplicates are ignored. */
+    /** Listener lists may change on any thread while the server runs; once a removal has
+        returned, the listener is not called again (see KConcurrentListenerList). Null and
+        duplicates are ignored. */
     void KaddServerListener (KServerListener* listener);
     void KremoveServerListener (KServerListener* listener);
 
@@ -104,7 +105,7 @@ private:
     int port;
     std::unique_ptr<juce::StreamingSocket> listener;
     const int processorType;
-    KListenerList<KServerListener> listeners;
+    KConcurrentListenerList<KServerListener> listeners;
     std::atomic<int> idleLimit;
 
     // Guards the processor list and the stop flags.

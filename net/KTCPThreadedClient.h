@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KTCPClientTable.h"
 
 #include <juce_core/juce_core.h>
@@ -16,7 +16,8 @@
     Connection is a KTCPStreamLink and a juce::Thread with KaddListener and KremoveListener
     for ListenerType pointers and kcloseConnection.
 
-    Listener lists take no lock: change them while the client has no connection. */
+    Listener lists may change on any thread; once a removal has returned, the listener is not
+    called again. */
 template <typename Connection, typename ListenerType>
 class KTCPThreadedClient : public KTCPClientTable<Connection>,
                            public ListenerType
@@ -93,5 +94,5 @@ protected:
     }
 
 private:
-    KListenerList<ListenerType> listeners;
+    KConcurrentListenerList<ListenerType> listeners;
 };

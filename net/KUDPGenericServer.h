@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/KFraming.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KGenericProtocolListener.h"
 #include "net/KUDPServer.h"
 
@@ -20,7 +21,7 @@ public:
                        bool& ok, const KNetworkContext& context = {});
     ~KUDPGenericServer() override;
 
-    /** Appends unless null or present; no lock: add listeners before the thread starts. */
+    /** Appends unless null or present; any thread, also while the server reads. */
     void KaddGenericProtocolListener (KGenericProtocolListener* listener);
 
     /** The next message, copied to the destination: one from the datagram last read when it
@@ -33,7 +34,7 @@ public:
 private:
     const juce::String remoteAddress;
     const KFramingParameters framing;
-    KListenerList<KGenericProtocolListener> genericListeners;
+    KConcurrentListenerList<KGenericProtocolListener> genericListeners;
 
     // Touched only by the receive thread: the datagram last read, from its unread part on.
     std::vector<juce::uint8> buffer;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KNetworkContext.h"
 #include "net/KNetworkTimerListener.h"
 #include "net/KServerListener.h"
@@ -65,8 +65,9 @@ public:
         then on none is called. Logs and does nothing else when the server has no socket. */
     void KstopServer();
 
-    /** Listener and filter lists take no lock: change them before the thread starts or after
-        the server stopped. Null and duplicates are ignored. */
+    /** Listener and filter lists may change on any thread while the server delivers; once a
+        removal has returned, the listener is not called again (see KConcurrentListenerList).
+        Null and duplicates are ignored. */
     void KaddServerListener (KServerListener* listener);
     void KremoveServerListener (KServerListener* listener);
     void KaddMessageFilterListener (KMessageFilterListener* filter);
@@ -163,7 +164,7 @@ private:
     std::atomic<bool> stopRequested { true };
     bool stopCalled = false; // guarded by lock
     std::atomic<bool> messageFilterEnabled { false };
-    KListenerList<KMessageFilterListener> filters;
+    KConcurrentListenerList<KMessageFilterListener> filters;
 
     // Woken by a stop and by the receive thread's exit signal, so that the receive wait ends.
     KSocketLayer::KWakeUpDescriptor wake;
@@ -202,7 +203,7 @@ private:
     int starting = 0;            // processors being started outside the lock
     bool queueOverflow = false;  // a drop was logged and the queue has not emptied since
 
-    KListenerList<KServerListener> listeners;
+    KConcurrentListenerList<KServerListener> listeners;
 
     void kretire (std::vector<std::unique_ptr<KUDPProcessor>> retired);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KNetworkSettings.h"
 #include "net/KURLConnectionListener.h"
 
@@ -97,7 +97,7 @@ private:
     juce::CriticalSection streamLock;
     juce::WebInputStream* servedStream = nullptr;
 
-    KLockedListenerList<KURLConnectionListener> listeners;
+    KConcurrentListenerList<KURLConnectionListener> listeners;
 
     Response kperform (const Request& request, const char* who, bool cancellable);
     juce::String kreadBody (juce::WebInputStream& stream, const char* who);

@@ -5,10 +5,12 @@
 #include "model/modules/KModuleComponentListener.h"
 #include "pages/KControlComponentListener.h"
 #include "pages/KDeviceReferenceMaps.h"
+#include "proxies/KDSPProxyReference.h"
 
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 class KDeviceGenericParameterID;
 class KDSP3rdPartyParameterID;
@@ -29,7 +31,10 @@ class KProjectContainer;
     COMPONENT element of the fields it holds with its identifiers as child elements.
 
     The control holds one use count of every proxy in its list and gives each back when it
-    releases them (also when it is destroyed). Proxy changes reach it through the framework's
+    releases them (also when it is destroyed). It holds them through references that learn
+    when a proxy is deleted first (the DSP proxy manager, deleted at shutdown before the
+    project, its pages, undo stacks and panels, deletes every proxy): a gone proxy is passed
+    over and nothing of it is touched again. Proxy changes reach it through the framework's
     asynchronous change messages; a module's value changes through the module's listener list.
     Each path logs and ignores updates that arrive while the control is in the other mode.
     Message thread. */
@@ -339,8 +344,8 @@ public:
         the last proxy examined is taken under its lock. Offline it is logged and ignored. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    /** The proxies the control holds, in identifier order. */
-    const juce::Array<KDSPProxy*>& KgetDSPProxies() const noexcept { return proxies; }
+    /** The proxies the control holds, in identifier order, less those already deleted. */
+    juce::Array<KDSPProxy*> KgetDSPProxies() const;
 
     /** The online state last computed from the proxies. */
     bool KisEnabled() const noexcept { return enabled; }
@@ -819,7 +824,7 @@ private:
     juce::String description;
     const KDSP3rdPartyParameterID* thirdPartyID = nullptr;
     const KDSPGenericParameterID* genericID = nullptr;
-    juce::Array<KDSPProxy*> proxies;
+    std::vector<KDSPProxyReference> proxies;
     KListenerList<KControlComponentListener> controlListeners;
     KChannelLinkContext channelLink;
     bool offlineReadOnly = false;

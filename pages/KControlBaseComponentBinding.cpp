@@ -344,7 +344,7 @@ KCompilableComponent* KControlBaseComponent::KgetLastAttachedModule() const
 
 void KControlBaseComponent::KrequestDSPRead()
 {
-    auto* first = proxies.getFirst();
+    auto* first = proxies.empty() ? nullptr : proxies.front().Kget();
     if (first == nullptr)
         return;
 
@@ -477,9 +477,9 @@ void KControlBaseComponent::KsetDSPSubscription (bool on)
     if (! subscribable || onlineMode != controlBaseOnlineMode || on == subscribed)
         return;
 
-    for (auto* proxy : proxies)
+    for (const auto& proxy : proxies)
     {
-        if (auto* vendor = dynamic_cast<KDSPKelvanProxy*> (proxy))
+        if (auto* vendor = dynamic_cast<KDSPKelvanProxy*> (proxy.Kget()))
         {
             vendor->KsetSubscription (on);
             subscribed = on;
@@ -697,15 +697,27 @@ void KControlBaseComponent::KreleaseAllDSPProxy()
 
 void KControlBaseComponent::kreleaseProxies()
 {
-    for (auto* proxy : proxies)
+    // A proxy deleted before the control took its listener lists with it.
+    for (const auto& held : proxies)
     {
-        proxy->removeChangeListener (this);
-        proxy->removeActionListener (this);
-        proxy->KremoveReference();
+        if (auto* proxy = held.Kget())
+        {
+            proxy->removeChangeListener (this);
+            proxy->removeActionListener (this);
+        }
     }
 
-    proxies.clear();
-    proxies.minimiseStorageOverheads();
+    // The references give the use counts back.
+    std::vector<KDSPProxyReference>().swap (proxies);
+}
+
+juce::Array<KDSPProxy*> KControlBaseComponent::KgetDSPProxies() const
+{
+    juce::Array<KDSPProxy*> live;
+    for (const auto& held : proxies)
+        if (auto* proxy = held.Kget())
+            live.add (proxy);
+    return live;
 }
 
 bool KControlBaseComponent::kremapAllDSPProxy()
@@ -756,7 +768,8 @@ bool KControlBaseComponent::kremapProxies (bool toNewDevice, juce::uint64 device
             identifier->KupdateParameterKey();
         }
 
-        auto* proxy = KDSPProxyManager::KgetInstance()->KgetDSPProxy (toNewDevice ? deviceID : identifier->KgetDevicePhysicalID(), identifier);
+        auto held = KDSPProxyManager::KgetInstance()->KholdDSPProxy (toNewDevice ? deviceID : identifier->KgetDevicePhysicalID(), identifier);
+        auto* proxy = held.Kget();
         if (proxy == nullptr)
         {
             KUtility::KwriteLog (K_LOG_ERROR, noProxy);
@@ -765,8 +778,7 @@ bool KControlBaseComponent::kremapProxies (bool toNewDevice, juce::uint64 device
 
         proxy->addChangeListener (this);
         proxy->addActionListener (this);
-        proxy->KaddReference();
-        proxies.add (proxy);
+        proxies.push_back (std::move (held));
 
         KrefreshFromDSPProxy();
 
@@ -783,7 +795,7 @@ bool KControlBaseComponent::kremapProxies (bool toNewDevice, juce::uint64 device
 
 void KControlBaseComponent::KrefreshFromDSPProxy()
 {
-    if (auto* first = proxies.getFirst())
+    if (auto* first = proxies.empty() ? nullptr : proxies.front().Kget())
         changeListenerCallback (first);
 }
 
@@ -810,8 +822,9 @@ void KControlBaseComponent::changeListenerCallback (juce::ChangeBroadcaster* sou
     if (toAllDevices)
     {
         state = false;
-        for (auto* candidate : proxies)
+        for (const auto& held : proxies)
         {
+            auto* candidate = held.Kget();
             proxy = candidate;
             if (candidate != nullptr && candidate->KisOnline())
             {
@@ -826,8 +839,9 @@ void KControlBaseComponent::changeListenerCallback (juce::ChangeBroadcaster* sou
             decided = true;
         else if (proxies.size() > 1)
         {
-            for (auto* candidate : proxies)
+            for (const auto& held : proxies)
             {
+                auto* candidate = held.Kget();
                 proxy = candidate;
                 if (! usable (candidate))
                 {

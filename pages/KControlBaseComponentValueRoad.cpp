@@ -220,8 +220,8 @@ void KControlBaseComponent::kdeliverValue (const juce::var& moduleValue, bool wi
         return;
     }
 
-    for (auto* proxy : proxies)
-        if (proxy != nullptr)
+    for (const auto& held : proxies)
+        if (auto* proxy = held.Kget())
             proxy->KupdateNetworkWithInterval (currentValue, alwaysSend, networkDelay);
 
     if (! withLinkedChannels)

@@ -256,11 +256,14 @@ void KControlGraphComponent::KclearAllBandProxyLists()
 
 void KControlGraphComponent::kreleaseBandProxies (KGraphBandParameters& parameters)
 {
-    for (auto* proxy : parameters.proxies)
+    // A proxy deleted before the control took its listener lists with it.
+    for (const auto& held : parameters.proxies)
     {
-        proxy->removeChangeListener (this);
-        proxy->removeActionListener (this);
-        proxy->KremoveReference();
+        if (auto* proxy = held.Kget())
+        {
+            proxy->removeChangeListener (this);
+            proxy->removeActionListener (this);
+        }
     }
     parameters.proxies.clear();
 }
@@ -520,7 +523,7 @@ bool KControlGraphComponent::KupdateNetworkDSPValue (int element, int kind, int 
         return true;
     }
 
-    auto* proxy = parameters->proxies[band];
+    auto* proxy = band >= 0 && band < (int) parameters->proxies.size() ? parameters->proxies[(size_t) band].Kget() : nullptr;
     if (proxy == nullptr)
         return true;
 
@@ -661,9 +664,10 @@ bool KControlGraphComponent::kremapAllDSPProxy()
 
             for (auto* identifier : parameters->parameterIDs)
             {
-                auto* proxy = identifier != nullptr
-                                  ? KDSPProxyManager::KgetInstance()->KgetDSPProxy (identifier->KgetDevicePhysicalID(), identifier)
-                                  : nullptr;
+                auto held = identifier != nullptr
+                                ? KDSPProxyManager::KgetInstance()->KholdDSPProxy (identifier->KgetDevicePhysicalID(), identifier)
+                                : KDSPProxyReference();
+                auto* proxy = held.Kget();
                 if (proxy == nullptr)
                 {
                     KUtility::KwriteLog (K_LOG_ERROR, "KControlGraphComponent::kremapAllDSPProxy: Cannot obtain DSP Proxy");
@@ -672,8 +676,7 @@ bool KControlGraphComponent::kremapAllDSPProxy()
 
                 proxy->addChangeListener (this);
                 proxy->addActionListener (this);
-                proxy->KaddReference();
-                parameters->proxies.add (proxy);
+                parameters->proxies.push_back (std::move (held));
                 state = state && proxy->KisOnline() && proxy->KhasValueReceived();
             }
         }
@@ -718,8 +721,11 @@ void KControlGraphComponent::changeListenerCallback (juce::ChangeBroadcaster* so
             for (auto& element : bandParameters)
                 for (auto& parameters : element)
                     if (parameters != nullptr)
-                        for (auto* candidate : parameters->proxies)
-                            state = state && candidate->KisOnline() && candidate->KhasValueReceived();
+                        for (const auto& held : parameters->proxies)
+                        {
+                            const auto* candidate = held.Kget();
+                            state = state && candidate != nullptr && candidate->KisOnline() && candidate->KhasValueReceived();
+                        }
 
         if (state != KisEnabled())
             ksetOnlineStateAndTell (state);
@@ -740,8 +746,8 @@ void KControlGraphComponent::changeListenerCallback (juce::ChangeBroadcaster* so
     kforEachMatchingBand (0, true, [this] (int element, int kind, int band, KDSPParameterID&)
     {
         const auto& proxies = bandParameters[(size_t) element][(size_t) kind]->proxies;
-        if (band < proxies.size())
-            kstoreProxyValue (element, kind, band, *proxies[band]);
+        if (auto* proxy = band >= 0 && band < (int) proxies.size() ? proxies[(size_t) band].Kget() : nullptr)
+            kstoreProxyValue (element, kind, band, *proxy);
         return false;
     });
 
@@ -790,8 +796,8 @@ void KControlGraphComponent::KrequestDSPRead()
     for (auto& element : bandParameters)
         for (auto& parameters : element)
             if (parameters != nullptr)
-                for (auto* proxy : parameters->proxies)
-                    if (proxy->KisOnline() && ! proxy->KhasValueReceived())
+                for (const auto& held : parameters->proxies)
+                    if (auto* proxy = held.Kget(); proxy != nullptr && proxy->KisOnline() && ! proxy->KhasValueReceived())
                         proxy->KreadProxyDSPValueFromNetwork();
 }
 

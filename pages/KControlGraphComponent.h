@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <vector>
 
 class KDSPGraphControlInfo;
 class KControlGraphComponent;
@@ -124,14 +125,15 @@ public:
     };
 
     /** What one parameter kind of one element is bound to: its definition, its identifiers
-        (owned) and proxies (not owned), both by band, and its band values. The band
+        (owned) and proxies (held, not owned; a reference is empty once the manager deleted
+        its proxy), both by band, and its band values. The band
         expansion and the re-binding fill the lists; null entries stand for bands without a
         parameter. */
     struct KGraphBandParameters
     {
         const KParameterDefinition* definition = nullptr;
         juce::OwnedArray<KDSPParameterID> parameterIDs;
-        juce::Array<KDSPProxy*> proxies;
+        std::vector<KDSPProxyReference> proxies;
         std::array<KGraphBandValue, kMaxGraphBands> values;
     };
 

@@ -1,5 +1,6 @@
 #include "project/KCANControllerContainer.h"
 
+#include "dsp/KUniqueName.h"
 #include "foundation/KLogger.h"
 #include "project/KControlPanelCANContainer.h"
 #include "project/KProjectXmlForms.h"
@@ -78,6 +79,27 @@ bool KCANControllerContainer::KisBusIDFree (juce::uint8 busID) const
         if (const auto* page = dynamic_cast<const KControlPanelCANContainer*> (KgetChild (i)); page != nullptr && page->KgetBusID() == busID)
             return false;
     return true;
+}
+
+juce::String KCANControllerContainer::KgetUniquePanelName (const juce::String& name) const
+{
+    KUniqueName taken;
+    const auto take = [&taken] (const juce::String& pageName)
+    {
+        if (! taken.KhasName (pageName))
+            taken.KaddName (pageName);
+    };
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (const auto* page = dynamic_cast<const KControlPanelCANContainer*> (KgetChild (i)))
+        {
+            take (page->KgetName());
+            take (page->KgetPanelName());
+        }
+
+    auto unique = KgetUniqueChildName (name);
+    while (taken.KhasName (unique))
+        unique = KgetUniqueChildName (taken.KgetUniqueName (unique));
+    return unique;
 }
 
 bool KCANControllerContainer::KsaveXML (juce::OutputStream& stream, int a, int b, int c)

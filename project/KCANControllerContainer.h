@@ -50,6 +50,11 @@ public:
     /** Whether no CAN page uses the bus ID. */
     bool KisBusIDFree (juce::uint8 busID) const;
 
+    /** The name, or the next free one after it ("Panel 1", "Panel 2", ...), that no CAN page
+        carries with or without its bus-ID text: the pages' names end with it, so the name
+        the user gave a page is the name without it. */
+    juce::String KgetUniquePanelName (const juce::String& name) const;
+
     /** The whole CAN_CONTROLLER element with its pages; false at the first failed write. */
     bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
 

@@ -72,6 +72,12 @@ void KControlPanelCANContainer::KsetBusID (juce::uint8 id)
     KsetName (KgetName().replace (previousText, {}).replace (busIDText, {}) + busIDText);
 }
 
+juce::String KControlPanelCANContainer::KgetPanelName() const
+{
+    // Made from the bus ID: a page read from a file has no bus-ID text until it is set.
+    return KgetName().replace (kmakeBusIDText (busID), {});
+}
+
 void KControlPanelCANContainer::KupdateBusIDText()
 {
     busIDText = kmakeBusIDText (busID);

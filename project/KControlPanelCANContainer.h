@@ -38,6 +38,9 @@ public:
     /** Sets the bus-ID text to " (ID:" + BUS_ID + ")". */
     void KupdateBusIDText();
 
+    /** The name without its bus-ID text: the name the user gave the panel. */
+    juce::String KgetPanelName() const;
+
     juce::uint8 KgetBusID() const noexcept { return busID; }
     const juce::String& KgetBusIDText() const noexcept { return busIDText; }
     const juce::String& KgetResourceName() const noexcept { return resourceName; }

@@ -139,6 +139,10 @@ bool KProjectContainer::KsaveProjectXML (const juce::File& target)
         case K_SAVE_FOOTER_FAILED:
             failure = "KProjectContainer::KsaveProjectXML: Error writing footer";
             break;
+        case K_SAVE_BACKUP_FAILED:
+            failure = "KProjectContainer::KsaveProjectXML: Error keeping the project file as its backup (the disk may be full); "
+                      "the project file was not replaced";
+            break;
         case K_SAVE_FLUSH_FAILED:
         case K_SAVE_MOVE_FAILED:
         default:

@@ -380,13 +380,15 @@ bool KCalvoriaDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::ui
         identifier.KsetDevicePhysicalID (deviceID);
         if (! manager->KhasDSPProxy (deviceID, &identifier))
         {
-            auto* proxy = manager->KgetDSPProxy (deviceID, &identifier);
-            if (proxy == nullptr)
+            // Held from under the manager's lock: on this thread the release pass could
+            // otherwise delete the new proxy before it is kept.
+            auto proxy = manager->KholdDSPProxy (deviceID, &identifier);
+            if (! proxy)
                 return;
 
             // Each proxy the device's values reach is held once, so that the release pass
             // keeps it while this device lives.
-            boundDSPProxies.KholdOnce (proxy);
+            boundDSPProxies.KholdOnce (std::move (proxy));
         }
         manager->KsetDSPProxyValue (&identifier, (int) value);
     });

@@ -3,33 +3,32 @@
 #include "foundation/KClockTexts.h"
 #include "proxies/KDSPProxy.h"
 
-void KBoundDSPProxies::KholdOnce (KDSPProxy* proxy)
+void KBoundDSPProxies::KholdOnce (KDSPProxyReference proxy)
 {
-    if (proxy == nullptr)
+    auto* held = proxy.Kget();
+    if (held == nullptr)
         return;
 
     const juce::ScopedLock sl (lock);
-    if (! proxies.contains (proxy))
-    {
-        proxies.add (proxy);
-        proxy->KaddReference();
-    }
+    for (const auto& kept : proxies)
+        if (kept.Kget() == held)
+            return;
+    proxies.push_back (std::move (proxy));
 }
 
 void KBoundDSPProxies::KreleaseAll()
 {
-    const juce::ScopedLock sl (lock);
-    for (auto* proxy : proxies)
-        if (proxy != nullptr)
-            proxy->KremoveReference();
-    proxies.clearQuick();
-    proxies.minimiseStorageOverheads();
+    std::vector<KDSPProxyReference> released;
+    {
+        const juce::ScopedLock sl (lock);
+        released.swap (proxies);
+    }
 }
 
 int KBoundDSPProxies::KgetCount() const
 {
     const juce::ScopedLock sl (lock);
-    return proxies.size();
+    return (int) proxies.size();
 }
 
 int KDSPPeriodicRead::KgetRandomStart (int period)

@@ -4,36 +4,37 @@
 #include "compiler/images/KDSPKelvanNetlist.h"
 #include "compiler/images/KDSPKelvanPreset.h"
 #include "compiler/images/KDSPKelvanSchematic.h"
+#include "proxies/KDSPProxyReference.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
-
-class KDSPProxy;
+#include <vector>
 
 /** What the DSP processor proxies of both families share: the DSP parameter proxies a
     processor holds one reference on each, and the count of network-timer ticks towards the
     next periodic current-value read. */
 
 /** The DSP parameter proxies a processor proxy made through the DSP proxy manager, each held
-    once until the processor proxy lets them go. Any thread: guarded by its own lock. */
+    once until the processor proxy lets them go (or the manager deleted them first). Any
+    thread: guarded by its own lock. */
 class KBoundDSPProxies
 {
 public:
     KBoundDSPProxies() = default;
     ~KBoundDSPProxies() { KreleaseAll(); }
 
-    /** Keeps the proxy and takes a reference on it, unless it is already kept. */
-    void KholdOnce (KDSPProxy* proxy);
+    /** Keeps the hold, unless the proxy is kept already (the hold is then given back). */
+    void KholdOnce (KDSPProxyReference proxy);
 
-    /** Gives back every reference (the manager's release pass deletes what nobody holds). */
+    /** Gives back every hold (the manager's release pass deletes what nobody holds). */
     void KreleaseAll();
 
     int KgetCount() const;
 
 private:
     juce::CriticalSection lock;
-    juce::Array<KDSPProxy*> proxies;
+    std::vector<KDSPProxyReference> proxies;
 
     JUCE_DECLARE_NON_COPYABLE (KBoundDSPProxies)
 };

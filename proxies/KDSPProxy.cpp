@@ -54,8 +54,18 @@ KDSPProxyTiming KDSPProxy::KgetTiming()
     return dspProxyTiming();
 }
 
-KDSPProxy::KDSPProxy() = default;
-KDSPProxy::~KDSPProxy() = default;
+KDSPProxy::KDSPProxy()
+    : lifeline (std::make_shared<KDSPProxyLifeline> (this))
+{
+}
+
+KDSPProxy::~KDSPProxy()
+{
+    // The references still held learn here that the proxy is gone; one giving its count back
+    // at this moment finishes first.
+    const std::lock_guard<std::mutex> guard (lifeline->lock);
+    lifeline->proxy = nullptr;
+}
 
 void KDSPProxy::KobjectInitialize()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "proxies/KBaseProxy.h"
+#include "proxies/KDSPProxyReference.h"
 
 #include <atomic>
 #include <functional>
@@ -31,8 +32,10 @@ struct KDSPProxyTiming
 /** The live counterpart of one DSP parameter of one device: the value as the console knows
     it, the user's values on their way out and the device's values on their way in.
 
-    Made through the object factory and owned by KDSPProxyManager; callers keep plain
-    pointers. The value and the transfer state are guarded by the proxy's value lock, which is
+    Made through the object factory and owned by KDSPProxyManager. Whatever keeps a proxy
+    beyond the call that found it keeps a KDSPProxyReference, which counts it as a holder and
+    learns when the manager deleted it first; a plain pointer serves only within one call on
+    the message thread, where proxies are deleted. The value and the transfer state are guarded by the proxy's value lock, which is
     never held across a call into anything else; the online and value-received flags and the
     reference count are atomics, changed whole from any thread. Writes (command 100) and reads
     (command 101) run on pooled "Proxy_Processor" threads; a queued command holds a reference
@@ -95,7 +98,8 @@ public:
     static void KsetTiming (KDSPProxyTiming timing);
     static KDSPProxyTiming KgetTiming();
 
-    /** A holder (a bound control) takes the proxy. */
+    /** A holder takes the proxy. Holders take it through a KDSPProxyReference, which also
+        gives it back; the processors of the proxy's own commands count themselves. */
     void KaddReference() noexcept { ++referenceCount; }
 
     /** A holder lets the proxy go; a count that falls below 1 is held at 0 and raises the
@@ -196,8 +200,12 @@ private:
     static constexpr juce::int64 kNoWriteYet = std::numeric_limits<juce::int64>::min();
     std::atomic<juce::int64> lastWriteTime { kNoWriteYet };
 
+    // Shared with the references to the proxy; cleared when the proxy is deleted.
+    const std::shared_ptr<KDSPProxyLifeline> lifeline;
+
     // The manager applies device reports and marks proxies as having their value.
     friend class KDSPProxyManager;
+    friend class KDSPProxyReference;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KDSPProxy)
 };

@@ -130,12 +130,6 @@ namespace
     }
 }
 
-void KDSPProxyManager::KReferenceRelease::operator() (KDSPProxy* proxy) const
-{
-    if (proxy != nullptr)
-        proxy->KremoveReference();
-}
-
 KDSPProxyManager::KDSPProxyManager()
 {
     readCountdown = dspProxyManagerReadInterval();
@@ -155,6 +149,9 @@ KDSPProxyManager::~KDSPProxyManager()
                     pool->KdropWaitingCommands (entry.second.get());
                 entry.second->KwaitForCommandsToEnd (kDSPProxyManagerCommandEndWaitMs);
             }
+    // Held proxies go too: whatever still holds one (a control of a page, a panel or an
+    // undo stack, deleted after the manager at shutdown) holds it through a reference, which
+    // learns here that it is gone.
     proxyMap.clear();
     subscriptionMap.clear();
 }
@@ -295,46 +292,41 @@ bool KDSPProxyManager::kfileDevice (juce::uint64 deviceID)
     return true;
 }
 
-KDSPProxyManager::KHeldProxy KDSPProxyManager::kholdDSPProxy (juce::uint64 deviceID, juce::uint64 key)
+KDSPProxyReference KDSPProxyManager::kholdFiledDSPProxy (juce::uint64 deviceID, juce::uint64 key)
 {
     const juce::ScopedLock sl (lock);
     const auto device = proxyMap.find (deviceID);
     if (device == proxyMap.end())
         return {};
     const auto found = device->second.find (key);
-    if (found == device->second.end() || found->second == nullptr)
+    if (found == device->second.end())
         return {};
-    found->second->KaddReference();
-    return KHeldProxy (found->second.get());
+    return KDSPProxyReference (found->second.get());
 }
 
 KDSPProxy* KDSPProxyManager::KgetDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier)
 {
-    // Not held: the callers (controls on the message thread) take the proxy themselves
-    // before the next release pass, and a mere lookup must not announce a release.
-    return kgetOrMakeDSPProxy (deviceID, identifier, false);
+    // A mere lookup must not announce a release, as giving a hold back would.
+    return kgetOrMakeDSPProxy (deviceID, identifier, nullptr);
 }
 
-KDSPProxy* KDSPProxyManager::KgetHeldDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier)
+KDSPProxyReference KDSPProxyManager::KholdDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier)
 {
-    return kgetOrMakeDSPProxy (deviceID, identifier, true);
+    KDSPProxyReference held;
+    kgetOrMakeDSPProxy (deviceID, identifier, &held);
+    return held;
 }
 
 bool KDSPProxyManager::KcopyDSPProxyValue (juce::uint64 deviceID, const KDSPParameterID* identifier, juce::var& value)
 {
-    const auto held = kgetHeldDSPProxy (deviceID, identifier);
-    if (held == nullptr)
+    KDSPProxyReference held;
+    if (kgetOrMakeDSPProxy (deviceID, identifier, &held) == nullptr)
         return false;
     value = held->KgetCachedValueData();
     return true;
 }
 
-KDSPProxyManager::KHeldProxy KDSPProxyManager::kgetHeldDSPProxy (juce::uint64 deviceID, const KDSPParameterID* identifier)
-{
-    return KHeldProxy (kgetOrMakeDSPProxy (deviceID, identifier, true));
-}
-
-KDSPProxy* KDSPProxyManager::kgetOrMakeDSPProxy (juce::uint64 deviceID, const KDSPParameterID* identifier, bool hold)
+KDSPProxy* KDSPProxyManager::kgetOrMakeDSPProxy (juce::uint64 deviceID, const KDSPParameterID* identifier, KDSPProxyReference* hold)
 {
     if (identifier == nullptr)
         return nullptr;
@@ -351,8 +343,8 @@ KDSPProxy* KDSPProxyManager::kgetOrMakeDSPProxy (juce::uint64 deviceID, const KD
         const auto found = device->second.find (key);
         if (found != device->second.end())
         {
-            if (hold)
-                found->second->KaddReference();
+            if (hold != nullptr)
+                *hold = KDSPProxyReference (found->second.get());
             return found->second.get();
         }
     }
@@ -402,8 +394,8 @@ KDSPProxy* KDSPProxyManager::kgetOrMakeDSPProxy (juce::uint64 deviceID, const KD
             if (auto* native = dynamic_cast<KDSPKelvanProxy*> (slot.get()))
                 native->KaddListener (this);
     }
-    if (hold)
-        slot->KaddReference();
+    if (hold != nullptr)
+        *hold = KDSPProxyReference (slot.get());
     return slot.get();
 }
 
@@ -446,6 +438,17 @@ void KDSPProxyManager::KsetDeviceDSPProxiesOnline (juce::uint64 deviceID, bool i
 void KDSPProxyManager::KgetDeviceDSPParameterIDs (juce::uint64 deviceID, juce::Array<KDSPParameterID*>& identifiers)
 {
     const juce::ScopedLock sl (lock);
+    kforEachValueInUse (deviceID, [&identifiers] (KDSPParameterID& identifier) { identifiers.add (&identifier); });
+}
+
+void KDSPProxyManager::KforEachDeviceDSPParameterID (juce::uint64 deviceID, const std::function<void (const KDSPParameterID&)>& visit)
+{
+    const juce::ScopedLock sl (lock);
+    kforEachValueInUse (deviceID, [&visit] (KDSPParameterID& identifier) { visit (identifier); });
+}
+
+void KDSPProxyManager::kforEachValueInUse (juce::uint64 deviceID, const std::function<void (KDSPParameterID&)>& visit)
+{
     const auto device = proxyMap.find (deviceID);
     if (device == proxyMap.end())
         return;
@@ -453,7 +456,7 @@ void KDSPProxyManager::KgetDeviceDSPParameterIDs (juce::uint64 deviceID, juce::A
     {
         auto* identifier = entry.second->KgetDSPParameterID();
         if (identifier != nullptr && entry.second->KisInUse() && identifier->KgetModuleType() != 1)
-            identifiers.add (identifier);
+            visit (*identifier);
     }
 }
 
@@ -480,16 +483,18 @@ void KDSPProxyManager::KsetDSPProxyValue (const KDSPParameterID* identifier, int
 {
     if (identifier == nullptr)
         return;
-    if (auto held = kgetHeldDSPProxy (identifier->KgetDevicePhysicalID(), identifier))
-        kapplyDeviceValue (*held, value);
+    KDSPProxyReference held;
+    if (auto* proxy = kgetOrMakeDSPProxy (identifier->KgetDevicePhysicalID(), identifier, &held))
+        kapplyDeviceValue (*proxy, value);
 }
 
 void KDSPProxyManager::KsetDSPProxyValueFromText (const KDSPParameterID* identifier, const juce::String& text)
 {
     if (identifier == nullptr)
         return;
-    if (auto held = kgetHeldDSPProxy (identifier->KgetDevicePhysicalID(), identifier))
-        kapplyDeviceValue (*held, kvalueFromText (*held, text));
+    KDSPProxyReference held;
+    if (auto* proxy = kgetOrMakeDSPProxy (identifier->KgetDevicePhysicalID(), identifier, &held))
+        kapplyDeviceValue (*proxy, kvalueFromText (*proxy, text));
 }
 
 void KDSPProxyManager::KgetDeviceSubscriptionList (juce::uint64 deviceID, juce::StringArray& targets)
@@ -502,8 +507,9 @@ void KDSPProxyManager::KgetDeviceSubscriptionList (juce::uint64 deviceID, juce::
 
 void KDSPProxyManager::KDSPPembraDataUpdated (juce::uint64 deviceID, juce::uint64 targetKey, const juce::String& value)
 {
-    if (auto held = kholdDSPProxy (deviceID, targetKey))
-        kapplyDeviceValue (*held, kvalueFromText (*held, value));
+    const auto held = kholdFiledDSPProxy (deviceID, targetKey);
+    if (auto* proxy = held.Kget())
+        kapplyDeviceValue (*proxy, kvalueFromText (*proxy, value));
 }
 
 void KDSPProxyManager::KDSPCalvoriaDataUpdated (juce::uint64 deviceID, const KDSPKelvanParameterID* parameter, juce::int32 value)
@@ -513,8 +519,9 @@ void KDSPProxyManager::KDSPCalvoriaDataUpdated (juce::uint64 deviceID, const KDS
         KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxyManager->KDSPCalvoriaDataUpdated: Parameter ID not valid");
         return;
     }
-    if (auto held = kholdDSPProxy (deviceID, dspProxyManagerKeyOf (*parameter)))
-        kapplyDeviceValue (*held, (int) value);
+    const auto held = kholdFiledDSPProxy (deviceID, dspProxyManagerKeyOf (*parameter));
+    if (auto* proxy = held.Kget())
+        kapplyDeviceValue (*proxy, (int) value);
 }
 
 void KDSPProxyManager::KhasDeviceDSPProxies (juce::uint64 deviceID, bool& hasProxies)
@@ -531,8 +538,9 @@ void KDSPProxyManager::KDSP3rdPartyDataUpdated (const KDSP3rdPartyParameterID* p
         KUtility::KwriteLog (K_LOG_ERROR, "KDSPProxyManager->KDSP3rdPartyDataUpdated: 3rd Parameter Parameter ID not valid");
         return;
     }
-    if (auto held = kholdDSPProxy (parameter->KgetDevicePhysicalID(), dspProxyManagerKeyOf (*parameter)))
-        held->kmarkValueReceived();
+    const auto held = kholdFiledDSPProxy (parameter->KgetDevicePhysicalID(), dspProxyManagerKeyOf (*parameter));
+    if (auto* proxy = held.Kget())
+        proxy->kmarkValueReceived();
 }
 
 void KDSPProxyManager::KDSPGenericDataUpdated (const KDSPGenericParameterID* parameter, const juce::var& value, bool create)
@@ -556,15 +564,16 @@ void KDSPProxyManager::kapplyGenericValue (const KDSPGenericParameterID* paramet
     }
 
     const auto deviceID = parameter->KgetDevicePhysicalID();
-    auto held = kholdDSPProxy (deviceID, dspProxyManagerKeyOf (*parameter));
+    auto held = kholdFiledDSPProxy (deviceID, dspProxyManagerKeyOf (*parameter));
     // A proxy made for the report takes the reported value: it is marked as having one.
-    if (held == nullptr && create)
-        held = kgetHeldDSPProxy (deviceID, parameter);
-    if (held == nullptr)
+    if (held.Kget() == nullptr && create)
+        kgetOrMakeDSPProxy (deviceID, parameter, &held);
+    auto* proxy = held.Kget();
+    if (proxy == nullptr)
         return;
 
-    held->KsetValueFromNetwork (value);
-    held->kmarkValueReceived();
+    proxy->KsetValueFromNetwork (value);
+    proxy->kmarkValueReceived();
 }
 
 void KDSPProxyManager::KLuaDeviceDriverDataGetState (KDSPParameterID* identifier, juce::var& value)
@@ -576,9 +585,10 @@ void KDSPProxyManager::KLuaDeviceDriverDataGetState (KDSPParameterID* identifier
         return;
     }
 
-    auto held = kholdDSPProxy (parameter->KgetDevicePhysicalID(), dspProxyManagerKeyOf (*parameter));
-    if (held != nullptr && held->KhasValueReceived())
-        value = held->KgetCachedValueData();
+    const auto held = kholdFiledDSPProxy (parameter->KgetDevicePhysicalID(), dspProxyManagerKeyOf (*parameter));
+    auto* proxy = held.Kget();
+    if (proxy != nullptr && proxy->KhasValueReceived())
+        value = proxy->KgetCachedValueData();
     else
         value = juce::String();
 }

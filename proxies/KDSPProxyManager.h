@@ -9,6 +9,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,7 +22,8 @@ class KDSPProxy;
     of the same device gets the same proxy. Proxies are filed by the 64-bit device ID and then
     by the identifier's parameter key, made on first demand through the object factory (by the
     identifier's kind) and owned here until the release pass finds nobody holding them, or the
-    manager is deleted.
+    manager is deleted. Holders keep them through KDSPProxyReference (KholdDSPProxy), which
+    counts them and learns when the manager deleted them first.
 
     It routes the values that the device services report to the proxies, keeps per device the
     targets that are subscribed on the device, and on every network tick deletes the proxies
@@ -29,8 +31,9 @@ class KDSPProxy;
     the proxies of other makers' devices at the interval of the settings.
 
     Any thread: the maps are guarded by the manager's lock, which is taken before a proxy's
-    value lock and never after it. A proxy found under the lock for a report is held (counted)
-    until the report is applied, so that the release pass cannot delete it meanwhile. */
+    value lock and never after it, and before the lock that a proxy's deletion shares with the
+    references to it. A proxy found under the lock for a report is held until the
+    report is applied, so that the release pass cannot delete it meanwhile. */
 class KDSPProxyManager : public KPembraDSPServiceListener,
                          public KCalvoriaDSPServiceListener,
                          public K3rdPartyDSPServiceListener,
@@ -46,8 +49,10 @@ public:
     /** The process-wide manager if it exists; never makes one. */
     static KDSPProxyManager* KfindInstance();
 
-    /** Deletes the process-wide manager and every proxy it holds; the next KgetInstance makes
-        a new, empty one. Nothing may still use a proxy of the old manager. */
+    /** Deletes the process-wide manager and every proxy it holds, held or not: the references
+        still held learn that their proxies are gone and give nothing back. The next
+        KgetInstance makes a new, empty one. No thread but the caller's may still use a proxy
+        of the old manager. Message thread. */
     static void KdeleteInstance();
 
     /** Periodic reads off and the value-type cache filled; then the manager joins the DSP
@@ -72,13 +77,15 @@ public:
         when the object factory builds no proxy. A device's first proxy files the device; a
         binary-protocol parameter (DSP_TYPE 0) also makes the binary-protocol service watch
         the device's values. A native proxy starts online when the device proxy of its device
-        is online; 3rd-party and generic proxies start online. */
+        is online; 3rd-party and generic proxies start online. Not held: for use within the
+        calling function on the message thread, where the release pass runs; whatever keeps
+        the proxy takes it with KholdDSPProxy. */
     KDSPProxy* KgetDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier);
 
-    /** KgetDSPProxy with a reference taken before the manager's lock is left, so that the
-        release pass cannot delete the proxy before the caller holds it; the caller lets it
-        go with KremoveReference. */
-    KDSPProxy* KgetHeldDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier);
+    /** KgetDSPProxy with the proxy held by the reference answered, taken before the manager's
+        lock is left so that the release pass cannot delete the proxy first; an empty
+        reference when there is no proxy. Any thread. */
+    KDSPProxyReference KholdDSPProxy (juce::uint64 deviceID, KDSPParameterID* identifier);
 
     /** A copy of the current value of the identifier's proxy on that device (made when
         missing), taken while the proxy is held so that the release pass cannot delete it
@@ -96,8 +103,14 @@ public:
     void KsetDeviceDSPProxiesOnline (juce::uint64 deviceID, bool isOnline);
 
     /** Appends the identifier of every held proxy of the device whose parameter is not of
-        module type 1; the identifiers belong to the proxies. */
+        module type 1; the identifiers belong to the proxies, which the release pass may
+        delete once nobody holds them: on another thread than the message thread, copy them
+        with KforEachDeviceDSPParameterID instead. */
     void KgetDeviceDSPParameterIDs (juce::uint64 deviceID, juce::Array<KDSPParameterID*>& identifiers);
+
+    /** Calls visit with each of those identifiers under the manager's lock, so
+        that the visit may copy them; it must call nothing that takes a lock. */
+    void KforEachDeviceDSPParameterID (juce::uint64 deviceID, const std::function<void (const KDSPParameterID&)>& visit);
 
     /** A value read from the device for the identifier's parameter (proxy made when missing):
         stored unless a user value is on its way, the proxy online and marked as having its
@@ -162,21 +175,12 @@ private:
     /** The class of proxy that stands for the identifier's kind; 0 when there is none. */
     static int kgetProxyObjectID (const KDSPParameterID& identifier);
 
-    /** Lets a proxy go that a report held. */
-    struct KReferenceRelease
-    {
-        void operator() (KDSPProxy* proxy) const;
-    };
-    using KHeldProxy = std::unique_ptr<KDSPProxy, KReferenceRelease>;
+    /** The proxy filed for the device and key, held; empty when none. */
+    KDSPProxyReference kholdFiledDSPProxy (juce::uint64 deviceID, juce::uint64 key);
 
-    /** The proxy filed for the device and key, held; null when none. */
-    KHeldProxy kholdDSPProxy (juce::uint64 deviceID, juce::uint64 key);
-
-    /** KgetDSPProxy, the proxy held before the lock is left. */
-    KHeldProxy kgetHeldDSPProxy (juce::uint64 deviceID, const KDSPParameterID* identifier);
-
-    /** Finds or makes the proxy; with hold, a reference is taken under the lock. */
-    KDSPProxy* kgetOrMakeDSPProxy (juce::uint64 deviceID, const KDSPParameterID* identifier, bool hold);
+    /** Finds or makes the proxy; with a reference given, the proxy is held by it from under
+        the lock. */
+    KDSPProxy* kgetOrMakeDSPProxy (juce::uint64 deviceID, const KDSPParameterID* identifier, KDSPProxyReference* hold);
 
     /** Files the device in both maps when it is new; true then. Under the lock. */
     bool kfileDevice (juce::uint64 deviceID);
@@ -189,6 +193,10 @@ private:
 
     /** The value a text stands for on that proxy. */
     static juce::var kvalueFromText (const KDSPProxy& proxy, const juce::String& text);
+
+    /** The identifiers of the device's held proxies whose parameter is not of module type 1.
+        Under the lock. */
+    void kforEachValueInUse (juce::uint64 deviceID, const std::function<void (KDSPParameterID&)>& visit);
 
     void kreleaseUnusedProxies();
     void kreadThirdPartyProxies();

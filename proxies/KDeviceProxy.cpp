@@ -82,8 +82,8 @@ void KDeviceProxy::kjoinTimer()
 void KDeviceProxy::KleaveTimerForRemoval()
 {
     leavingForGood = true;
-    // The timer manager calls its listeners under the lock this takes, so no tick is running
-    // on the proxy once it returns.
+    // The removal waits for a tick that runs on the proxy at that moment: none runs on it
+    // once it returns.
     if (auto* timer = context.KfindTimerManager())
         timer->KremoveTimerListener (this);
 }

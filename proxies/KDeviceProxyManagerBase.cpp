@@ -246,7 +246,7 @@ void KDeviceProxyManagerBase::kremoveDeviceProxy (juce::uint64 deviceID)
         kforgetProxy (deviceID, proxy);
     }
 
-    removalListeners.call ([proxy] (KProxyListener& l) { l.KproxyRemovedHandler (proxy); });
+    removalListeners.Kcall ([proxy] (KProxyListener& l) { l.KproxyRemovedHandler (proxy); });
 
     // No DSP proxy may keep the record of the proxy about to go. Without a DSP proxy manager
     // there is no DSP proxy, so none is made for this.
@@ -360,24 +360,22 @@ bool KDeviceProxyManagerBase::KremoveOfflineProxy (juce::uint64 deviceID)
 
 void KDeviceProxyManagerBase::KaddProxyListener (KProxyListener* listener)
 {
-    if (listener != nullptr)
-        proxyListeners.add (listener);
+    proxyListeners.Kadd (listener);
 }
 
 void KDeviceProxyManagerBase::KremoveProxyListener (KProxyListener* listener)
 {
-    proxyListeners.remove (listener);
+    proxyListeners.Kremove (listener);
 }
 
 void KDeviceProxyManagerBase::KaddProxyRemovalListener (KProxyListener* listener)
 {
-    if (listener != nullptr)
-        removalListeners.add (listener);
+    removalListeners.Kadd (listener);
 }
 
 void KDeviceProxyManagerBase::KremoveProxyRemovalListener (KProxyListener* listener)
 {
-    removalListeners.remove (listener);
+    removalListeners.Kremove (listener);
 }
 
 void KDeviceProxyManagerBase::kforEachProxy (const std::function<void (KDeviceProxy&)>& function)
@@ -467,9 +465,9 @@ void KDeviceProxyManagerBase::KannounceQueuedProxies()
 
         auto* proxy = announcement.proxy.get();
         if (announcement.added)
-            proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyAddedHandler (proxy); });
+            proxyListeners.Kcall ([proxy] (KProxyListener& l) { l.KproxyAddedHandler (proxy); });
         else
-            proxyListeners.call ([proxy] (KProxyListener& l) { l.KproxyUpdatedHandler (proxy); });
+            proxyListeners.Kcall ([proxy] (KProxyListener& l) { l.KproxyUpdatedHandler (proxy); });
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KNetworkContext.h"
 #include "net/KNetworkTimerListener.h"
 #include "proxies/KBaseProxy.h"
@@ -243,8 +244,8 @@ private:
     /** Guarded by the lock; copied where it is used outside it. */
     KNetworkContext networkContext;
 
-    juce::ListenerList<KProxyListener> proxyListeners;
-    juce::ListenerList<KProxyListener> removalListeners;
+    KConcurrentListenerList<KProxyListener> proxyListeners;
+    KConcurrentListenerList<KProxyListener> removalListeners;
 
     /** An announcement on its way to the message thread; the proxy is held until then. */
     struct KPendingAnnouncement

@@ -8,6 +8,8 @@
 #include "proxies/KGallentaControlList.h"
 #include "services/KGallentaService.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr int gallentaOnlineChangedMessage = 2; // "c"
@@ -135,15 +137,13 @@ bool KGallentaDSPDeviceProxy::kcreateDSPProxiesFromControlList (const juce::var&
                 continue;
 
             // Held from the moment it is made, so that the release pass cannot take it.
-            auto* proxy = manager->KgetHeldDSPProxy (deviceID, &identifier);
-            if (proxy == nullptr)
+            auto proxy = manager->KholdDSPProxy (deviceID, &identifier);
+            if (! proxy)
                 continue;
 
             const juce::ScopedLock sl (proxyListLock);
-            if (dspProxies.contains (proxy))
-                proxy->KremoveReference();
-            else
-                dspProxies.add (proxy);
+            if (std::none_of (dspProxies.begin(), dspProxies.end(), [&proxy] (const auto& kept) { return kept.Kget() == proxy.Kget(); }))
+                dspProxies.push_back (std::move (proxy));
         }
     });
     return true;
@@ -163,16 +163,14 @@ bool KGallentaDSPDeviceProxy::KupdateAllDSPValueFromNetwork()
 
     const juce::ScopedLock sl (valueUpdateLock);
 
-    // Copies: the identifiers belong to proxies that a release may delete while the
-    // requests run.
+    // Copies, made under the manager's lock: the identifiers belong to proxies that a
+    // release may delete while the requests run.
     juce::OwnedArray<KDSPGallentaParameterID> toRead;
+    manager->KforEachDeviceDSPParameterID (KgetDeviceID64(), [&toRead] (const KDSPParameterID& identifier)
     {
-        juce::Array<KDSPParameterID*> identifiers;
-        manager->KgetDeviceDSPParameterIDs (KgetDeviceID64(), identifiers);
-        for (auto* identifier : identifiers)
-            if (dynamic_cast<KDSPGallentaParameterID*> (identifier) != nullptr)
-                toRead.add (new KDSPGallentaParameterID())->KcopyFrom (identifier);
-    }
+        if (dynamic_cast<const KDSPGallentaParameterID*> (&identifier) != nullptr)
+            toRead.add (new KDSPGallentaParameterID())->KcopyFrom (&identifier);
+    });
 
     auto& service = KGallentaService::KgetInstance();
     for (auto* identifier : toRead)
@@ -192,15 +190,17 @@ bool KGallentaDSPDeviceProxy::KupdateAllDSPValueFromNetwork()
 
 void KGallentaDSPDeviceProxy::kreleaseDSPProxies()
 {
+    std::vector<KDSPProxyReference> released;
     const juce::ScopedLock sl (proxyListLock);
-    for (auto* proxy : dspProxies)
-        proxy->KremoveReference();
-    dspProxies.clearQuick();
-    dspProxies.minimiseStorageOverheads();
+    released.swap (dspProxies);
 }
 
 juce::Array<KDSPProxy*> KGallentaDSPDeviceProxy::KgetDSPProxies() const
 {
+    juce::Array<KDSPProxy*> proxies;
     const juce::ScopedLock sl (proxyListLock);
-    return dspProxies;
+    for (const auto& proxy : dspProxies)
+        if (auto* live = proxy.Kget())
+            proxies.add (live);
+    return proxies;
 }

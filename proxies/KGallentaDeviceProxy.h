@@ -1,9 +1,11 @@
 #pragma once
 
 #include "compiler/images/KDSPKelvanSchematic.h"
+#include "proxies/KDSPProxyReference.h"
 #include "proxies/KDeviceProxy.h"
 
 #include <atomic>
+#include <vector>
 
 class KDSPProxy;
 class KPembraDeviceDefinition;
@@ -75,7 +77,8 @@ public:
     /** Lets go of every parameter proxy this proxy holds. */
     void kreleaseDSPProxies();
 
-    /** The parameter proxies this proxy holds, in the order made. */
+    /** The parameter proxies this proxy holds, in the order made (those the manager has not
+        deleted). */
     juce::Array<KDSPProxy*> KgetDSPProxies() const;
 
     /** The device's list text as last read. */
@@ -92,7 +95,7 @@ private:
     juce::CriticalSection valueUpdateLock;
     KDSPKelvanSchematic schematic;
     mutable juce::CriticalSection proxyListLock;
-    juce::Array<KDSPProxy*> dspProxies;
+    std::vector<KDSPProxyReference> dspProxies;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KGallentaDSPDeviceProxy)
 };

@@ -732,13 +732,15 @@ bool KPembraDSPDeviceProxy::kapplyDeviceCurrentValueToDSPProxy (const juce::uint
                                                                                                    const juce::String& text) {
         if (! manager->KhasDSPProxy (deviceID, &identifier))
         {
-            auto* proxy = manager->KgetDSPProxy (deviceID, &identifier);
-            if (proxy == nullptr)
+            // Held from under the manager's lock: on this thread the release pass could
+            // otherwise delete the new proxy before it is kept.
+            auto proxy = manager->KholdDSPProxy (deviceID, &identifier);
+            if (! proxy)
                 return;
 
             // Each proxy the device's values made is held once, so that the release pass
             // keeps it while this device lives.
-            boundDSPProxies.KholdOnce (proxy);
+            boundDSPProxies.KholdOnce (std::move (proxy));
         }
         manager->KsetDSPProxyValueFromText (&identifier, text);
     });

@@ -128,7 +128,7 @@ void KProxyProcessorPool::kjoinTimer()
 
 KProxyProcessor* KProxyProcessorPool::KgetProxyProcessor()
 {
-    // Outside the pool's lock: the tick holds the timer's lock while it takes the pool's.
+    // Outside the pool's lock: joining the timer takes the timer list's lock.
     if (timerJoinState != timerJoined)
         kjoinTimer();
 

@@ -28,36 +28,7 @@ jobs="${CONSOLE_JOBS:-$(nproc)}"
 export CONSOLE_JOBS="$jobs"
 test_jobs="${CONSOLE_TEST_JOBS:-$(( jobs * 2 ))}"
 
-started_all=$(date +%s)
-phase_names=()
-phase_seconds=()
-phase_results=()
-failed=0
-phase_logs=$(mktemp -d)
-trap 'rm -rf "$phase_logs"' EXIT
-
-# phase <name> <command...>: runs the command, prints its wall time, and records a failure
-# without stopping, so that one failed phase still shows the others' results.
-phase() {
-  local name=$1 started status
-  shift
-  echo "== $name"
-  started=$(date +%s)
-  local log="$phase_logs/${#phase_names[@]}.log"
-  "$@" 2>&1 | tee "$log"
-  status=${PIPESTATUS[0]}
-  local seconds=$(( $(date +%s) - started ))
-  local result=ok
-  if [ $status -ne 0 ]; then
-    result=FAILED
-    failed=1
-  fi
-  phase_names+=("$name")
-  phase_seconds+=("$seconds")
-  phase_results+=("$result")
-  echo "== $name: $result in $seconds s"
-  return $status
-}
+source scripts/phases.sh
 
 configure() {
   local dir=$1
@@ -98,16 +69,4 @@ fi
 # undone, so a test file that fails to compile does not stop the fuzzing.
 CONSOLE_SANITIZE_BUILD_DIR="$sanitize_dir" phase "fuzz: run every target" bash scripts/run-fuzz.sh
 
-echo
-echo "Phases (wall time):"
-for index in "${!phase_names[@]}"; do
-  printf '  %-58s %6s s  %s\n' "${phase_names[$index]}" "${phase_seconds[$index]}" "${phase_results[$index]}"
-done
-printf '  %-58s %6s s  %s\n' "total" "$(( $(date +%s) - started_all ))" "$([ $failed -eq 0 ] && echo ok || echo FAILED)"
-for index in "${!phase_names[@]}"; do
-  [ "${phase_results[$index]}" = FAILED ] || continue
-  echo
-  echo "Failed: ${phase_names[$index]}, its last lines:"
-  tail -n 60 "$phase_logs/$index.log" | sed 's/^/  /'
-done
-exit $failed
+phases_report

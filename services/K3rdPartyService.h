@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "services/KDeviceService.h"
 #include "services/KOtherServiceListeners.h"
 
@@ -17,8 +17,8 @@ class KUDPClient;
     Service".
 
     The console starts it with KstartClients and KstartServiceThread and stops it with
-    KstopServiceThread and KstopClients. Start and stop calls and the listener list belong to
-    the message thread. */
+    KstopServiceThread and KstopClients. Start and stop calls belong to the message thread; the
+    listener list may change on any thread while messages are delivered. */
 class K3rdPartyService : public KDeviceService
 {
 public:
@@ -91,7 +91,7 @@ private:
 
     std::unique_ptr<KTCPClient> tcpClient;
     std::unique_ptr<KUDPClient> udpClient;
-    KListenerList<K3rdPartyDSPServiceListener> dspListeners;
+    KConcurrentListenerList<K3rdPartyDSPServiceListener> dspListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (K3rdPartyService)
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KServerListener.h"
 #include "services/KCalvoriaCPUDataMessages.h"
 #include "services/KCalvoriaCPUInfoMessages.h"
@@ -31,8 +31,9 @@ class KUDPServer;
 
     The console starts it with KstartClients, KstartUDPServers with its own identity record
     and KstartServiceThread, sends the first discovery with KsendDeviceInfoRequest, and stops
-    it with KstopUDPServers, KstopServiceThread and KstopClients. Start and stop calls and the
-    listener lists belong to the message thread. */
+    it with KstopUDPServers, KstopServiceThread and KstopClients. Start and stop calls belong to the
+    message thread; the listener lists may change on any thread while messages are
+    delivered. */
 class KCalvoriaService : public KDeviceService,
                          public KServerListener,
                          public KMessageFilterListener
@@ -307,7 +308,7 @@ public:
     static constexpr int kReceiveSlotCount = 6;
 
     //==============================================================================
-    // Listener lists (message thread)
+    // Listener lists (any thread, also while messages are delivered)
 
     void KaddDeviceServiceListener (KCalvoriaDeviceServiceListener* listener) { deviceListeners.Kadd (listener); }
     void KremoveDeviceServiceListener (KCalvoriaDeviceServiceListener* listener) { deviceListeners.Kremove (listener); }
@@ -413,8 +414,8 @@ private:
     mutable juce::CriticalSection infoRequestLock;
     KInfoRequestCoalescer infoRequests { KNetworkSettings().infoRequestWindowMs };
 
-    KListenerList<KCalvoriaDeviceServiceListener> deviceListeners;
-    KListenerList<KCalvoriaDSPServiceListener> dspListeners;
+    KConcurrentListenerList<KCalvoriaDeviceServiceListener> deviceListeners;
+    KConcurrentListenerList<KCalvoriaDSPServiceListener> dspListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaService)
 };

@@ -153,9 +153,9 @@ namespace
 
         KGallentaService::KgetInstance().KreleaseAdvertisedServiceList();
 
-        // The servers' delivery threads and the client connections walk the services'
-        // listener lists without a lock: the managers leave those lists only once the threads
-        // that walk them have ended.
+        // The managers leave the services' listener lists only once the threads that call
+        // them have ended: a removal waits for a call in progress, and a manager's call may
+        // wait for the message thread (to replace a proxy), which is this one.
         servicesRemoveProxyManagers();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KURLConnectionListener.h"
 #include "services/KDeviceService.h"
 #include "services/KOtherServiceListeners.h"
@@ -19,8 +19,8 @@ class KURLClientConnection;
     on first use; its thread is "Gallenta Network Service". The console starts it with the
     other device services, which scan once as they start; the thread then scans at each of its
     wakes (the settings' period) and at once when the network view asks for a refresh. The
-    family's proxy manager joins its device listeners. The listener lists belong to the
-    message thread and change only while the thread does not run.
+    family's proxy manager joins its device listeners. The listener lists may change on any
+    thread while the service runs.
 
     Devices are found among the services advertised on the network: an entry seen within the
     last 2000 ms, on an address that starts as the settings say ("192."), whose description is
@@ -127,8 +127,8 @@ private:
     /** The calls that announce one device. */
     void kannounceDevice (juce::uint64 deviceID, const juce::String& name, const juce::String& ipAddress);
 
-    KListenerList<KGallentaDeviceServiceListener> deviceListeners;
-    KListenerList<KGallentaDSPServiceListener> dspListeners;
+    KConcurrentListenerList<KGallentaDeviceServiceListener> deviceListeners;
+    KConcurrentListenerList<KGallentaDSPServiceListener> dspListeners;
 
     // Guards the pending devices, the last copy and the listener calls of the scan and the
     // completion.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KGenericProtocolListener.h"
 #include "services/KDeviceService.h"
 #include "services/KOtherServiceListeners.h"
@@ -197,7 +197,7 @@ private:
 
     std::unique_ptr<KTCPGenericClient> tcpClient;
     std::unique_ptr<KUDPClient> udpClient;
-    KListenerList<KGenericDSPServiceListener> dspListeners;
+    KConcurrentListenerList<KGenericDSPServiceListener> dspListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KGenericDSPService)
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KServerListener.h"
 #include "services/KDeviceService.h"
 #include "services/KOtherServiceListeners.h"
@@ -17,8 +17,8 @@ class KTCPServer;
 /** The console's own 3rd-party control server, which hands the commands of its clients to
     its listeners. One object for the whole run, made on first use; its thread is "Pembra 3rd
     Party Control Service". Nothing in the console starts it; KstartControlServer does, with
-    the server it owns. The start, the stop and the listener list belong to the message
-    thread. */
+    the server it owns. The start and the stop belong to the message thread; the
+    listener list may change on any thread while commands are delivered. */
 class KPembra3rdPartyControlService : public KDeviceService,
                                       public KServerListener
 {
@@ -74,7 +74,7 @@ public:
 private:
     KPembra3rdPartyControlService();
 
-    KListenerList<KPembra3rdPartyControlCommandListener> commandListeners;
+    KConcurrentListenerList<KPembra3rdPartyControlCommandListener> commandListeners;
 
     // Guards the ID allocator, the table and the listener calls of the connection handlers.
     mutable juce::CriticalSection lock;

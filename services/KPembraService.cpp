@@ -111,7 +111,7 @@ KPembraResetProcessor::KPembraResetProcessor() : juce::Thread ("Pembra Device Re
 
 KPembraResetProcessor::~KPembraResetProcessor() { stopThread (10000); }
 
-void KPembraResetProcessor::KarmReset (KListenerList<KPembraControlCommandListener>* listeners, int delayMs)
+void KPembraResetProcessor::KarmReset (KConcurrentListenerList<KPembraControlCommandListener>* listeners, int delayMs)
 {
     listenerList = listeners;
     delay = delayMs;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "foundation/KNetworkAddress.h"
 #include "net/KPembraProtocolListener.h"
 #include "net/KServerListener.h"
@@ -38,12 +38,12 @@ public:
 
     /** Hands the list over and starts the thread, which waits delayMs, calls the list's
         listeners (last added first) and forgets the list. */
-    void KarmReset (KListenerList<KPembraControlCommandListener>* listeners, int delayMs);
+    void KarmReset (KConcurrentListenerList<KPembraControlCommandListener>* listeners, int delayMs);
 
     void run() override;
 
 private:
-    std::atomic<KListenerList<KPembraControlCommandListener>*> listenerList { nullptr };
+    std::atomic<KConcurrentListenerList<KPembraControlCommandListener>*> listenerList { nullptr };
     std::atomic<int> delay { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPembraResetProcessor)
@@ -56,9 +56,9 @@ private:
 
     The console starts it with KstartTCPClients, then KstartUDPServer with its own identity
     record, then sets the started flag and starts the thread; it stops it with
-    KstopUDPServer, KstopServiceThread and KstopTCPClients. Start and stop calls and the
-    listener lists belong to the message thread; the lists are changed only while no message
-    is delivered (at start-up and shutdown).
+    KstopUDPServer, KstopServiceThread and KstopTCPClients. Start and stop calls belong to the
+    message thread; the listener lists may change on any thread while messages are
+    delivered (the proxy managers join them once the services run).
 
     Commands go to a device's control port through the command client, subscriptions and
     other unasked messages to its update port through the update client; both read the
@@ -130,7 +130,7 @@ public:
     const KPembraMessage& KgetHeartBeatMessage() const noexcept { return heartBeatMessage; }
 
     //==============================================================================
-    // Listener lists (message thread)
+    // Listener lists (any thread, also while messages are delivered)
 
     void KaddDeviceServiceListener (KPembraDeviceServiceListener* listener) { deviceListeners.Kadd (listener); }
     void KremoveDeviceServiceListener (KPembraDeviceServiceListener* listener) { deviceListeners.Kremove (listener); }
@@ -529,9 +529,9 @@ private:
 
     // 13: started flag and listener lists
     std::atomic<bool> started { false };
-    KListenerList<KPembraDeviceServiceListener> deviceListeners;
-    KListenerList<KPembraDSPServiceListener> dspListeners;
-    KListenerList<KPembraControlCommandListener> controlListeners;
+    KConcurrentListenerList<KPembraDeviceServiceListener> deviceListeners;
+    KConcurrentListenerList<KPembraDSPServiceListener> dspListeners;
+    KConcurrentListenerList<KPembraControlCommandListener> controlListeners;
 
     // 14: reusable frames
     KPembraNumericMessage keepAliveMessage;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KListenerList.h"
+#include "foundation/KConcurrentListenerList.h"
 #include "net/KServerListener.h"
 #include "services/KDeviceService.h"
 #include "services/KOtherServiceListeners.h"
@@ -21,8 +21,9 @@ class KVarlinkDeviceID;
 
     The console starts it with KstartUDPClient, KstartUDPServer and KstartServiceThread, and
     stops it with KstopUDPServer, KstopServiceThread and KstopUDPClient. A port that cannot be
-    bound is not reported: the service then runs without its server. Start and stop calls and
-    the listener list belong to the message thread. */
+    bound is not reported: the service then runs without its server. Start and stop calls belong
+    to the message thread; the listener list may change on any thread while announcements
+    are delivered. */
 class KVarlinkService : public KDeviceService,
                         public KServerListener
 {
@@ -97,7 +98,7 @@ private:
     std::unique_ptr<KUDPServer> udpServer;
     std::atomic<int> discoveryCountdown { 0 };
     const KDeviceID* systemDevice = nullptr;
-    KListenerList<KVarlinkDeviceServiceListener> deviceListeners;
+    KConcurrentListenerList<KVarlinkDeviceServiceListener> deviceListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVarlinkService)
 };

@@ -450,7 +450,7 @@ namespace
                 return nullptr;
             unit->KstartHeartBeats (500);
             KPhysicalDevice* found = nullptr;
-            KTest::KpumpMessagesUntil ([this, &found]
+            KTest::KpumpMessagesUntil ([&found]
             {
                 found = KPhysicalDeviceManager::KgetInstance()->KgetPhysicalDevice (unitID());
                 return found != nullptr && found->KisDeviceOnline();

@@ -23,6 +23,15 @@
 
 namespace
 {
+    /** A file the console keeps for itself, in the application data folder, as a user left it;
+        line is the start of the log line of its refusal. */
+    struct KeptFile
+    {
+        const char* path;
+        juce::String text;
+        const char* line;
+    };
+
     /** The console's start-up in a temporary home, with a scripted answerer for the question
         boxes, a fixed address list and loopback services; quit requests are counted instead of
         ending the program. */
@@ -71,6 +80,53 @@ namespace
         {
             return answerer->KgetRequests().size() == 2 && console().kgetTimerEvent() == KQoConsole::kTimerIdle
                    && ! console().isTimerRunning();
+        }
+
+        /** Runs a console once, puts the files in place, starts and ends a console again and
+            expects each file kept aside under a name that says so, whole, with one log line,
+            and the console's own file of each name written beside it. */
+        void expectKeptBeforeWrittenOver (const std::vector<KeptFile>& files)
+        {
+            useAddresses ({ "127.0.0.1" });
+            window = std::make_unique<KQoConsoleWindow>();
+            runStartUp();
+            window.reset();
+            for (const auto& f : files)
+            {
+                const auto file = dataFolder().getChildFile (f.path);
+                ASSERT_TRUE (file.getParentDirectory().createDirectory());
+                ASSERT_TRUE (file.replaceWithText (f.text, false, false, nullptr));
+            }
+
+            // Refused settings leave the defaults, which show the start-up dialog: it is closed.
+            window = std::make_unique<KQoConsoleWindow>();
+            runStartUp ([] { KTest::KcloseWindow (*KConsoleStartUpDialog::KgetInstance()); });
+            ASSERT_TRUE (console().kisStageTwoDone());
+            EXPECT_EQ (-1, KDeviceLinkTable::KgetInstance()->KfindLink (1234, 0, 0)) << "nothing of a refused file is read";
+            window.reset();
+
+            for (const auto& f : files)
+            {
+                SCOPED_TRACE (f.path);
+                const auto file = dataFolder().getChildFile (f.path);
+                const auto kept = file.getSiblingFile (file.getFileName() + ".refused");
+                EXPECT_EQ (f.text, kept.loadFileAsString());
+                EXPECT_EQ (1, log.KcountLines (f.line)) << log.KgetText();
+                EXPECT_TRUE (log.Kcontains (file.getFullPathName() + " was refused ("));
+                EXPECT_TRUE (log.Kcontains ("; kept as " + kept.getFileName() + ", "));
+
+                // What the console wrote in the file's place, if anything, is its own kind.
+                if (file.existsAsFile())
+                {
+                    EXPECT_NE (f.text, file.loadFileAsString());
+                }
+            }
+
+            // The console wrote its own files beside the kept copies, which stay as they were.
+            EXPECT_TRUE (dataFolder().getChildFile ("DeviceLinks.xml").loadFileAsString().contains ("<DEVICE_LINKS>\n</DEVICE_LINKS>"));
+            EXPECT_TRUE (dataFolder().getChildFile ("SystemDevice.xml").loadFileAsString().contains ("MODEL_NAME=\"PEMBRA_CONSOLE\""));
+            EXPECT_TRUE (dataFolder().getChildFile ("Settings.xml").loadFileAsString().contains ("<SYSTEM_SETTINGS "));
+            EXPECT_FALSE (dataFolder().getChildFile ("ConfigXML/CustomGenericProtocolConf.xml").exists());
         }
 
         KTest::KLogCapture log { K_LOG_INFO };
@@ -338,52 +394,33 @@ TEST_F (ConsoleStages, DamagedApplicationFilesAreKeptBeforeTheConsoleWritesOverT
                                      "\n<DEVICE ID=\"1234\" IO=\"0\" CH=\"1\" LINK_CH=\"0\">\n</DEVICE>"
                                      "\n<DEVICE ID=\"1234\" IO=\"1\" CH=\"2\" LINK_CH=\"1\">\n</DEVICE>"
                                      "\n<DEVICE ID=\"1234\" IO=\"1\" CH=\"3\" LINK_CH=\"1\">\n</DEVICE>";
-    struct Damaged
-    {
-        const char* path;
-        juce::String text;
-        const char* line;
-    };
-    const Damaged files[] = {
+    expectKeptBeforeWrittenOver ({
         { "DeviceLinks.xml", linkRecords + "\n<DEV", "KDeviceLinkTable::KloadDeviceLinksXML: The device link file " },
         { "SystemDevice.xml", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n<DEVICE NAME=\"Stage console\" MODEL_NAME=\"PEMBRA_CONS",
           "KUtility::KloadSystemDeviceXML: The system device file " },
         { "ConfigXML/CustomGenericProtocolConf.xml", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/><LIBRARY><DEFINITION ID=\"2500001\" NAME=\"Amp",
           "KDefinitionLibraryManager::KloadAllLibraries: The custom protocol file " },
-    };
-    // A console that ran before; its files are then damaged.
-    useAddresses ({ "127.0.0.1" });
-    window = std::make_unique<KQoConsoleWindow>();
-    runStartUp();
-    window.reset();
-    for (const auto& f : files)
-    {
-        const auto file = dataFolder().getChildFile (f.path);
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithText (f.text, false, false, nullptr));
-    }
+    });
+}
 
-    window = std::make_unique<KQoConsoleWindow>();
-    runStartUp();
-    ASSERT_TRUE (console().kisStageTwoDone());
-    EXPECT_EQ (-1, KDeviceLinkTable::KgetInstance()->KfindLink (1234, 0, 0)) << "nothing of a refused file is read";
-    window.reset();
-
-    for (const auto& f : files)
-    {
-        SCOPED_TRACE (f.path);
-        const auto file = dataFolder().getChildFile (f.path);
-        const auto kept = file.getSiblingFile (file.getFileName() + ".refused");
-        EXPECT_EQ (f.text, kept.loadFileAsString());
-        EXPECT_EQ (1, log.KcountLines (f.line)) << log.KgetText();
-        EXPECT_TRUE (log.Kcontains (file.getFullPathName() + " was refused ("));
-        EXPECT_TRUE (log.Kcontains ("; kept as " + kept.getFileName() + ", "));
-    }
-
-    // The console wrote its own files beside the kept copies, which stay as they were.
-    EXPECT_TRUE (dataFolder().getChildFile ("DeviceLinks.xml").loadFileAsString().contains ("<DEVICE_LINKS>\n</DEVICE_LINKS>"));
-    EXPECT_TRUE (dataFolder().getChildFile ("SystemDevice.xml").loadFileAsString().contains ("MODEL_NAME=\"PEMBRA_CONSOLE\""));
-    EXPECT_FALSE (dataFolder().getChildFile ("ConfigXML/CustomGenericProtocolConf.xml").exists());
+// A well-formed file of another kind under the name of one the console keeps (here a project
+// copied over each): it holds nothing its reader reads, so it is refused as a damaged one is,
+// kept aside whole with one log line, and the console writes its own file beside it. Before,
+// a project copied as DeviceLinks.xml or CustomGenericProtocolConf.xml was read as an empty
+// table or library and written over with it, without a word.
+TEST_F (ConsoleStages, FilesOfAnotherKindAreKeptBeforeTheConsoleWritesOverThem)
+{
+    const juce::String project = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n"
+                                 "  <KELVAN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"PembraConsole\" XML_APP_VERSION=\"4.6.6\" XML_OEM_ID=\"9\"></KELVAN_HEADER>\n"
+                                 "<PROJECT DEF_ID=\"130001\" NAME=\"Main hall\">\n<COMPONENT DEF_ID=\"200210\" NAME=\"Hall Touch Panel\"/>\n"
+                                 "</PROJECT>\n</KELVAN>";
+    expectKeptBeforeWrittenOver ({
+        { "DeviceLinks.xml", project, "KDeviceLinkTable::KloadDeviceLinksXML: The device link file " },
+        { "SystemDevice.xml", project, "KUtility::KloadSystemDeviceXML: The system device file " },
+        { "Settings.xml", project, "KUtility::KloadSystemSettings: The settings file " },
+        { "Devices.xml", project, "KPhysicalDeviceManager::KreadDeviceListXML: The known-device file " },
+        { "ConfigXML/CustomGenericProtocolConf.xml", project, "KDefinitionLibraryManager::KloadAllLibraries: The custom protocol file " },
+    });
 }
 
 TEST_F (ConsoleStages, AnUnsavedProjectIsSavedDroppedOrKeptByTheShutdownQuestion)

@@ -66,6 +66,9 @@ namespace
         std::unique_ptr<Text> text;
         std::unique_ptr<Binary> binary;
         juce::uint64 id = 0;
+
+        /** Its model, name and address, for failure messages. */
+        juce::String describe() const { return text != nullptr ? text->KdescribeUnit() : binary->KdescribeUnit(); }
     };
 
     class DeviceToolsOnTheWire : public ::testing::Test
@@ -196,7 +199,7 @@ namespace
         }
 
         /** The unit's discovered device once it is online and its tile shows; null when that
-            did not happen in time. */
+            did not happen in time (the failure message names the unit). */
         KCalvoriaPhysicalDevice* deviceOf (const KUnit& unit)
         {
             KCalvoriaPhysicalDevice* found = nullptr;
@@ -266,10 +269,10 @@ TEST_F (DeviceToolsOnTheWire, TheClockUpdateSetsEachUnitsClockBeforeItsReset)
         for (auto* unit : { &text, &binary })
         {
             auto* device = deviceOf (*unit);
-            ASSERT_NE (nullptr, device) << log.KgetText();
+            ASSERT_NE (nullptr, device) << unit->describe() << " did not come online with a tile\n" << log.KgetText();
             bool ahead = false;
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return device->KgetDeviceFlagBits (ahead); }, kWaitMs))
-                << "the unit's clock is read when it comes online and found out of step";
+                << "the clock of " << unit->describe() << " is read when it comes online and found out of step";
         }
 
         // Each unit holds the answer to the clock set back a while: a reset sent beside the clock
@@ -293,7 +296,7 @@ TEST_F (DeviceToolsOnTheWire, TheClockUpdateSetsEachUnitsClockBeforeItsReset)
         const auto frameStarting = [] (const char* start) { return [start] (const std::string& f) { return startsWith (f, start); }; };
         const auto textFrames = [&text] { return text.text->KgetRequests(); };
         ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return indexOf (textFrames(), frameStarting ("\x1bReset")) >= 0; }, kWaitMs))
-            << log.KgetText();
+            << text.describe() << " was not reset\n" << log.KgetText();
         const auto frames = textFrames();
         const int set = indexOf (frames, frameStarting ("\x1bSetStr /Sys/Clock:"));
         const int readBack = indexOf (frames, frameStarting ("\x1bGetStr /Sys/Clock:"), set + 1);
@@ -310,7 +313,7 @@ TEST_F (DeviceToolsOnTheWire, TheClockUpdateSetsEachUnitsClockBeforeItsReset)
             return commands;
         };
         ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return indexOf (binaryCommands(), [] (int c) { return c == kBinaryReset; }) >= 0; },
-                                                kWaitMs)) << log.KgetText();
+                                                kWaitMs)) << binary.describe() << " was not reset\n" << log.KgetText();
         const auto commands = binaryCommands();
         const int binarySet = indexOf (commands, [] (int c) { return c == kBinaryClockSet; });
         const int binaryRead = indexOf (commands, [] (int c) { return c == kBinaryClockRead; }, binarySet + 1);
@@ -352,7 +355,7 @@ TEST_F (DeviceToolsOnTheWire, TheConnectivityTestsOfTheSetupEndWithTheirResult)
             if (unit.text != nullptr)
                 unit.text->KsetUdpTestsUnanswered (c.unanswered);
             auto* device = deviceOf (unit);
-            ASSERT_NE (nullptr, device) << log.KgetText();
+            ASSERT_NE (nullptr, device) << unit.describe() << " did not come online with a tile\n" << log.KgetText();
 
             ASSERT_TRUE (chooseFromTileMenu (*display().KgetTileOf (device), kTextDeviceSetup));
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kWaitMs));
@@ -371,7 +374,8 @@ TEST_F (DeviceToolsOnTheWire, TheConnectivityTestsOfTheSetupEndWithTheirResult)
                 return shown == KUtility::KgetLocalizedMessageText (kMessageTestOK)
                     || shown == KUtility::KgetLocalizedMessageText (kMessageTestFailed);
             };
-            ASSERT_TRUE (KTest::KpumpMessagesUntil (ended, kWaitMs)) << line() << "\n" << log.KgetText();
+            ASSERT_TRUE (KTest::KpumpMessagesUntil (ended, kWaitMs)) << "the test of " << unit.describe() << " did not end: " << line() << "\n"
+                                                                     << log.KgetText();
             EXPECT_EQ (KUtility::KgetLocalizedMessageText (c.result), line());
 
             // What reached the unit.
@@ -428,7 +432,7 @@ TEST_F (DeviceToolsOnTheWire, AFirmwareUpdateGivenNoFirmwareImageSaysWhy)
             SCOPED_TRACE (c.name);
             auto& unit = c.binary ? addBinaryUnit (c.model, "Lobby amplifier rack") : addTextUnit (c.model, "Stage rack");
             auto* device = deviceOf (unit);
-            ASSERT_NE (nullptr, device) << log.KgetText();
+            ASSERT_NE (nullptr, device) << unit.describe() << " did not come online with a tile\n" << log.KgetText();
 
             answerer.emplace();
             answerer->KaddAnswer (0);                            // the erase warning

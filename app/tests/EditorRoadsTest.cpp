@@ -429,7 +429,7 @@ TEST_F (EditorRoadsUnderManager, DelAndCopyKeysWorkAfterAPersonsPaletteDrop)
     const auto to = juce::Point<int> (x, y) + window->getLocalPoint (&projectEditor(), juce::Point<int> (700, 500));
     const int devices = project()->KgetNumChildren();
 
-    ASSERT_TRUE (KTest::KdragOnScreen (from.x, from.y, to.x, to.y, 8, [this] { return KTest::KisPointerSeenOver (paletteTree()); }));
+    ASSERT_TRUE (KTest::KdragOnScreen (from.x, from.y, to.x, to.y, 8, [] { return KTest::KisPointerSeenOver (paletteTree()); }));
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return project()->KgetNumChildren() == devices + 1 && ! palette().isDragAndDropActive(); }, 20000));
     // The window takes the keyboard back from the picture's window, and the framework hands
     // it on as that arrives.

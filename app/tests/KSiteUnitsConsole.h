@@ -12,6 +12,7 @@
 #include "tests/support/sim/KSimulatorSupport.h"
 #include "tests/support/sim/KSiteUnits.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,7 @@ namespace KTest
             juce::String model;
             juce::String name;
             juce::uint64 id = 0;
+            juce::String description; ///< model, name and address, for failure messages
         };
 
         void SetUp() override
@@ -54,18 +56,42 @@ namespace KTest
                 textUnits.push_back (std::make_unique<Text> ("127.0.0.1", net.textProtocolDiscoveryPort,
                                                              KsiteTextIdentity (unit, KUtility::KconvertMACBytesToText (mac.data()))));
                 KfitOutSiteTextUnit (*textUnits.back());
-                units.push_back ({ unit.model, unit.name, KUtility::KconvertMACBytesToInt64 (mac.data()) });
+                units.push_back ({ unit.model, unit.name, KUtility::KconvertMACBytesToInt64 (mac.data()), textUnits.back()->KdescribeUnit() });
             }
             for (const auto& unit : KgetSiteBinaryUnits())
             {
-                Binary::Identity identity;
-                identity.mac = { 0x00, 0x1D, 0xC1, 0x0E, 0x00, index++ };
-                identity.model = unit.model;
-                identity.name = unit.name;
-                binaryUnits.push_back (std::make_unique<Binary> (identity, Binary::Ports { net.binaryProtocolDeviceUDPPort, net.binaryProtocolCommandPort,
-                                                                                           net.binaryProtocolInfoPort, true }));
-                units.push_back ({ unit.model, unit.name, KUtility::KconvertMACBytesToInt64 (identity.mac.data()) });
+                const auto identity = KsiteBinaryIdentity (unit, { 0x00, 0x1D, 0xC1, 0x0E, 0x00, index++ });
+                binaryUnits.push_back (std::make_unique<Binary> (identity, binaryPorts()));
+                units.push_back ({ unit.model, unit.name, KUtility::KconvertMACBytesToInt64 (identity.mac.data()),
+                                   binaryUnits.back()->KdescribeUnit() });
             }
+        }
+
+        /** The ports of the binary-protocol units, as the console's services use them. */
+        Binary::Ports binaryPorts()
+        {
+            const auto& net = network.KgetContext().settings;
+            return { net.binaryProtocolDeviceUDPPort, net.binaryProtocolCommandPort, net.binaryProtocolInfoPort, true };
+        }
+
+        /** Puts a new unit in place of the binary unit of the model: the same unit, with what
+            the change gives it, as a unit that was restarted after a change. It beats at once
+            when the console hears the units already. */
+        void replaceBinaryUnit (const char* model, const std::function<void (Binary::Identity&)>& change, bool beating)
+        {
+            for (auto& unit : binaryUnits)
+                if (unit->KgetIdentity().model == model)
+                {
+                    auto identity = unit->KgetIdentity();
+                    change (identity);
+                    unit->KstopHeartBeats();
+                    unit.reset();
+                    unit = std::make_unique<Binary> (identity, binaryPorts());
+                    if (beating)
+                        unit->KstartHeartBeats (network.KgetContext().settings.binaryProtocolInfoPort, kBinaryHeartBeatMs);
+                    return;
+                }
+            jassertfalse; // the site has no binary unit of that model
         }
 
         void TearDown() override
@@ -79,53 +105,76 @@ namespace KTest
 
         /** Starts the console and the units' heartbeats (the binary-protocol units answer the
             console's discovery broadcast too); true once every unit's tile shows the unit's name
-            and the unit is online. The reads its arrival starts may still run then. */
-        bool startSite()
+            and the unit is online. The reads its arrival starts may still run then. On failure
+            it names the units that could not start or did not come online. */
+        ::testing::AssertionResult startSite()
         {
+            juce::StringArray notRunning;
             for (const auto& unit : textUnits)
                 if (! unit->KisRunning())
-                    return false;
+                    notRunning.add (unit->KdescribeUnit());
             for (const auto& unit : binaryUnits)
                 if (! unit->KisRunning())
-                    return false;
+                    notRunning.add (unit->KdescribeUnit());
+            if (! notRunning.isEmpty())
+                return ::testing::AssertionFailure() << "units that could not bind their ports: " << notRunning.joinIntoString ("; ");
 
             startConsole();
             for (auto& unit : textUnits)
                 unit->KstartHeartBeats (kTextHeartBeatMs);
             for (auto& unit : binaryUnits)
                 unit->KstartHeartBeats (network.KgetContext().settings.binaryProtocolInfoPort, kBinaryHeartBeatMs);
-            return KpumpMessagesUntil ([this]
-            {
-                for (const auto& unit : units)
-                {
-                    auto* tile = tileOf (unit);
-                    auto* device = tile != nullptr ? tile->KgetPhysicalDevice() : nullptr;
-                    if (device == nullptr || device->KgetProxy() == nullptr || device->KgetName() != unit.name || ! device->KisDeviceOnline())
-                        return false;
-                }
-                return true;
-            }, kSiteWaitMs);
+            if (KpumpMessagesUntil ([this] { return unitsNotOnline().isEmpty(); }, kSiteWaitMs))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "units not online under their names after " << kSiteWaitMs << " ms: "
+                                                 << unitsNotOnline().joinIntoString ("; ");
         }
 
-        /** Waits until no work runs on the proxy of any unit. A unit just heard may not have
-            had its online read queued yet: wait for a sign that the read ran first. */
-        bool everyWorkEnded() const
+        /** Each unit whose tile does not show it online under its name, with what its tile shows. */
+        juce::StringArray unitsNotOnline() const
         {
-            return KpumpMessagesUntil ([this]
+            juce::StringArray notOnline;
+            for (const auto& unit : units)
+                if (auto* device = deviceOf (unit);
+                    device == nullptr || device->KgetProxy() == nullptr || device->KgetName() != unit.name || ! device->KisDeviceOnline())
+                    notOnline.add (unit.description + " (" + shownOf (unit) + ")");
+            return notOnline;
+        }
+
+        /** Waits until no work runs on the proxy of any unit; on failure it names the units at
+            work. A unit just heard may not have had its online read queued yet: wait for a
+            sign that the read ran first. */
+        ::testing::AssertionResult everyWorkEnded() const
+        {
+            if (KpumpMessagesUntil ([this] { return unitsAtWork().isEmpty(); }, kSiteWaitMs))
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "units whose proxy was still at work after " << kSiteWaitMs << " ms: "
+                                                 << unitsAtWork().joinIntoString ("; ");
+        }
+
+        /** Each unit whose proxy has commands queued or work running, with how much. */
+        juce::StringArray unitsAtWork() const
+        {
+            juce::StringArray atWork;
+            for (const auto& unit : units)
             {
-                for (const auto& unit : units)
-                {
-                    auto* tile = tileOf (unit);
-                    auto* device = tile != nullptr ? tile->KgetPhysicalDevice() : nullptr;
-                    auto* proxy = device != nullptr ? device->KgetProxy() : nullptr;
-                    if (proxy != nullptr && (proxy->KgetCommandCount() != 0 || proxy->KgetRunningWork() != 0))
-                        return false;
-                }
-                return true;
-            }, kSiteWaitMs);
+                auto* device = deviceOf (unit);
+                auto* proxy = device != nullptr ? device->KgetProxy() : nullptr;
+                if (proxy != nullptr && (proxy->KgetCommandCount() != 0 || proxy->KgetRunningWork() != 0))
+                    atWork.add (unit.description + " (" + juce::String (proxy->KgetCommandCount()) + " commands, "
+                                + juce::String (proxy->KgetRunningWork()) + " works running)");
+            }
+            return atWork;
         }
 
         KNVDeviceGUIComponent* tileOf (const KUnit& unit) const { return KWorkspaceTest::KtileOf (console(), unit.id); }
+
+        /** The discovered device the unit's tile shows, or null. */
+        KPhysicalDevice* deviceOf (const KUnit& unit) const
+        {
+            auto* tile = tileOf (unit);
+            return tile != nullptr ? tile->KgetPhysicalDevice() : nullptr;
+        }
 
         const KUnit& unitOf (const char* model) const
         {
@@ -145,18 +194,13 @@ namespace KTest
             return *textUnits.front();
         }
 
-        /** "model: name" of each unit, with what its tile shows of it, for failure messages. */
-        juce::String shownUnits() const
+        /** What the unit's tile shows of it: none, or its name and whether it is online. */
+        juce::String shownOf (const KUnit& unit) const
         {
-            juce::StringArray lines;
-            for (const auto& unit : units)
-            {
-                auto* tile = tileOf (unit);
-                auto* device = tile != nullptr ? tile->KgetPhysicalDevice() : nullptr;
-                lines.add (unit.model + ": " + (device == nullptr ? juce::String ("no tile")
-                                                                  : "\"" + device->KgetName() + "\"" + (device->KisDeviceOnline() ? " online" : " offline")));
-            }
-            return lines.joinIntoString (", ");
+            auto* device = deviceOf (unit);
+            if (device == nullptr)
+                return "no tile";
+            return "its tile shows \"" + device->KgetName() + "\"" + (device->KisDeviceOnline() ? " online" : " offline");
         }
 
         KLogCapture log { K_LOG_ERROR };

@@ -19,6 +19,7 @@
 #include "pages/KControlBaseComponent.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KNetTestSupport.h"
@@ -31,7 +32,9 @@
 #include "ui/controlviews/KControlSliderThumb.h"
 #include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
+#include "ui/controlviews/KGUIControlLedComponent.h"
 #include "ui/devicetiles/KNVDeviceGUIComponent.h"
+#include "ui/dialogs/KAsyncUserInputDialog.h"
 #include "ui/dialogs/KConsoleGoOnlineDialog.h"
 #include "ui/editors/KBaseEditor.h"
 #include "ui/editors/KControlDisplay.h"
@@ -42,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -166,12 +170,35 @@ namespace
             return device != nullptr ? device->KgetName() : juce::String();
         }
 
-        juce::String shownNames() const
+        /** The unit as a failure message names it: model, name and address. */
+        juce::String describe (const LiveUnit& unit) const
         {
-            juce::StringArray names;
+            for (const auto& text : textUnits)
+                if (text->KgetIdentity().mac == liveMACText (unit.id))
+                    return text->KdescribeUnit();
+            for (size_t i = 0; i < binaryUnits.size() && i < std::size (kBinaryUnits); ++i)
+                if (kBinaryUnits[i].id == unit.id)
+                    return binaryUnits[i]->KdescribeUnit();
+            return unit.model;
+        }
+
+        /** Each unit whose tile does not show its name (or, with online, the unit online),
+            with what its tile shows. */
+        juce::String unitsNotShown (bool online = false) const
+        {
+            juce::StringArray units;
             for (const auto& unit : everyUnit())
-                names.add (juce::String (unit.model) + ": " + (tileOf (unit.id) != nullptr ? "\"" + nameOnTile (unit.id) + "\"" : "no tile"));
-            return names.joinIntoString (", ");
+            {
+                auto* tile = tileOf (unit.id);
+                auto* device = tile != nullptr ? tile->KgetPhysicalDevice() : nullptr;
+                if (device != nullptr && device->KgetName() == unit.name && (! online || device->KisDeviceOnline()))
+                    continue;
+                units.add (describe (unit) + " ("
+                           + (device == nullptr ? juce::String ("no tile")
+                                                : "its tile shows \"" + device->KgetName() + "\"" + (device->KisDeviceOnline() ? " online" : " offline"))
+                           + ")");
+            }
+            return units.joinIntoString ("; ");
         }
 
         /** The error lines logged so far, but for the cache files a first start lacks. */
@@ -216,10 +243,10 @@ namespace
                     if (namedAt.count (unit.id) == 0 && nameOnTile (unit.id) == unit.name)
                         namedAt[unit.id] = juce::Time::getMillisecondCounterHiRes();
                 return namedAt.size() == everyUnit().size();
-            }, kLiveWaitMs)) << shownNames();
+            }, kLiveWaitMs)) << "units whose tile did not show their name: " << unitsNotShown();
             for (const auto& unit : everyUnit())
             {
-                SCOPED_TRACE (unit.model);
+                SCOPED_TRACE (describe (unit));
                 EXPECT_LT (namedAt[unit.id] - firstBeat, kTileDueMs);
                 auto* tile = tileOf (unit.id);
                 ASSERT_NE (nullptr, tile);
@@ -298,10 +325,10 @@ namespace
 
         static bool loadDialogShown() { return KConsoleGoOnlineDialog::KgetInstance()->isShowing(); }
 
-        /** Load Design: the mode button asks to save the new project first, then the load
-            dialog opens (its snapshot taken under the name); its Ok loads the units, which
-            the panel watches until every one is online. */
-        void loadDesign (const juce::String& dialogSnapshot)
+        /** Load Design up to the load: the mode button asks to save the new project first,
+            then the load dialog opens (its snapshot taken under the name); its Ok loads the
+            units. */
+        void startLoad (const juce::String& dialogSnapshot)
         {
             const auto saved = log.KgetAppData().KgetHome().getChildFile ("Live Site.pjxml");
             answerer->KaddAnswer (0);                           // save the new changes
@@ -312,8 +339,15 @@ namespace
             KTest::KwriteSnapshot (*KConsoleGoOnlineDialog::KgetInstance(), dialogSnapshot);
             auto& ok = KConsoleGoOnlineDialog::KgetInstance()->KgetOkButton();
             KTest::Kclick (ok, ok.getLocalBounds().getCentre());
+        }
+
+        /** Load Design: the load, then the panel watches the units until every one is online. */
+        void loadDesign (const juce::String& dialogSnapshot)
+        {
+            ASSERT_NO_FATAL_FAILURE (startLoad (dialogSnapshot));
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return projectPanel().KgetOnlineSwitch().KisOnlineReady(); }, kLiveWaitMs))
-                << askedSoFar() << "\n" << requestsOf (*textUnits[0]) << "\n" << loggedFailures();
+                << "units not online: " << unitsNotShown (true) << "\n" << askedSoFar() << "\nasked of " << textUnits[0]->KdescribeUnit()
+                << ":\n" << requestsOf (*textUnits[0]) << "\n" << loggedFailures();
             EXPECT_TRUE (projectPanel().KisOnline());
         }
 
@@ -322,7 +356,8 @@ namespace
         {
             answerer->KaddAnswer (1);
             ASSERT_NO_FATAL_FAILURE (clickModeButton());
-            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! projectPanel().KisOnline(); }, kLiveWaitMs));
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! projectPanel().KisOnline(); }, kLiveWaitMs))
+                << "the project did not go back to design mode; units not online: " << unitsNotShown (true);
             EXPECT_FALSE (projectPanel().KgetProjectTitleBar()->KisOnline());
         }
 
@@ -346,6 +381,25 @@ namespace
             return panel;
         }
 
+        /** The console started beside the units, a project made of every tile, and a control
+            processor placed from the palette with its pages opened as the user opens them:
+            the processor, its page panel and the editor of its first page are kept. */
+        void startWithControllerPages()
+        {
+            ASSERT_TRUE (unitsRunning());
+            startConsole();
+            window->setSize (1600, 1000);
+            seeEveryTile();
+            ASSERT_NO_FATAL_FAILURE (makeProjectFromEveryTile());
+
+            controller = placeFromPalette (kControlProcessorModel, { 520, 320 });
+            ASSERT_NE (nullptr, controller) << "the palette's control processor is placed in the project";
+            pagePanel = dynamic_cast<KMultiPageEditorPanel*> (openPanelOf (*controller, { 650, 0, 440, 850 }));
+            ASSERT_NE (nullptr, pagePanel) << "a double-click opens the control processor's pages";
+            pageEditor = dynamic_cast<KControlPanelEditor*> (pagePanel->KgetEditor());
+            ASSERT_NE (nullptr, pageEditor);
+        }
+
         /** Drags the model's leaf from the palette onto the project at the point (the
             project editor's coordinates); the device placed, or null. */
         KBaseDevice* placeFromPalette (int model, juce::Point<int> at)
@@ -367,6 +421,20 @@ namespace
             fader the user can take hold of: that fader's view, or null. */
         KGUIControlDialComponent* openAFader (KEditorPanel& schematicPanel, KSchematicContainer& schematic)
         {
+            return dynamic_cast<KGUIControlDialComponent*> (openAControl (schematicPanel, schematic, [] (KGUIControlComponent& view)
+            {
+                auto* dial = dynamic_cast<KGUIControlDialComponent*> (&view);
+                auto* thumb = dial != nullptr ? dial->KgetMainThumb() : nullptr;
+                return thumb != nullptr && thumb->isShowing();
+            }));
+        }
+
+        /** Opens each module's panel with a double-click on the module until one shows a
+            control of a parameter of the unit that the test wants: that control's view, or
+            null. */
+        KGUIControlComponent* openAControl (KEditorPanel& schematicPanel, KSchematicContainer& schematic,
+                                            const std::function<bool (KGUIControlComponent&)>& wanted)
+        {
             for (int i = 0; i < schematic.KgetNumChildren(); ++i)
             {
                 auto* module = dynamic_cast<KDSPCompilableComponent*> (schematic.KgetChild (i));
@@ -381,12 +449,78 @@ namespace
                 });
                 auto* display = panel != nullptr ? panel->KgetDisplay() : nullptr;
                 for (int c = 0; display != nullptr && c < display->KgetNumChildren(); ++c)
-                    if (auto* dial = dynamic_cast<KGUIControlDialComponent*> (display->KgetChild (c)->KasGUIComponent()))
-                        if (auto* thumb = dial->KgetMainThumb(); thumb != nullptr && thumb->isShowing()
-                                                                && dynamic_cast<KDSPKelvanParameterID*> (dial->KgetControl()->KgetFirstDSPParameterID()) != nullptr)
-                            return dial;
+                    if (auto* view = dynamic_cast<KGUIControlComponent*> (display->KgetChild (c)->KasGUIComponent()))
+                        if (dynamic_cast<KDSPKelvanParameterID*> (view->KgetControl()->KgetFirstDSPParameterID()) != nullptr && wanted (*view))
+                            return view;
             }
             return nullptr;
+        }
+
+        /** What startWithAPageControlBound made beside the control processor's page: the fader
+            of a module panel of the first text unit's processor, its parameter's target, and the
+            page control that a Ctrl-drag of the fader bound to the same parameter. */
+        struct BoundPageControl
+        {
+            KGUIControlDialComponent* fader = nullptr;
+            KControlBaseComponent* bound = nullptr;
+            juce::String target;
+        };
+
+        /** The console started beside the units and a project made from every tile; in
+            design, a control processor placed from the palette gives the project its control
+            page, opened beside the first processor's schematic; a module panel's fader,
+            Ctrl-dragged onto the page, puts there a control of the same parameter. */
+        void startWithAPageControlBound (BoundPageControl& made)
+        {
+            // The control processor's first page, beside the processor's schematic.
+            ASSERT_NO_FATAL_FAILURE (startWithControllerPages());
+            auto& page = *pageEditor->KgetBoundContainer();
+
+            auto* schematicPanel = openPanelOf (*projectDevices().at ("Stage Rack"));
+            ASSERT_NE (nullptr, schematicPanel);
+            ASSERT_NE (nullptr, schematicIn (*schematicPanel));
+            auto* fader = openAFader (*schematicPanel, *schematicIn (*schematicPanel));
+            ASSERT_NE (nullptr, fader) << "a module panel with a fader";
+            auto* control = fader->KgetControl();
+            const auto target = dynamic_cast<KDSPKelvanParameterID*> (control->KgetFirstDSPParameterID())->KgetTargetPath();
+            schematicPanel->KsetPanelBounds (0, 0, 640, 850);
+            auto* modulePanel = fader->findParentComponentOfClass<KControlPanel>();
+            ASSERT_NE (nullptr, modulePanel);
+            modulePanel->KsetPanelBounds (10, 40, 620, 300);
+
+            // Design: the fader, taken by its value with Ctrl held, dropped onto the page.
+            auto* grip = fader->KgetValueLabel();
+            ASSERT_NE (nullptr, grip);
+            const int before = page.KgetNumChildren();
+            ASSERT_NO_FATAL_FAILURE (KWorkspaceTest::KctrlDragOntoPage (*window, *fader, *grip, grip->getLocalBounds().getCentre(),
+                                                                        *pageEditor, { 60, 60 }));
+            ASSERT_EQ (before + 1, page.KgetNumChildren()) << "the page takes the dropped control";
+            auto* bound = dynamic_cast<KControlBaseComponent*> (page.KgetChild (before));
+            ASSERT_NE (nullptr, bound);
+            auto* boundID = dynamic_cast<KDSPKelvanParameterID*> (bound->KgetFirstDSPParameterID());
+            ASSERT_NE (nullptr, boundID);
+            EXPECT_EQ (target, boundID->KgetTargetPath());
+            EXPECT_EQ (control->KgetFirstDSPParameterID()->KgetDevicePermID(), boundID->KgetDevicePermID());
+            KTest::KwriteSnapshot (*window, "live-page-bound");
+            made = { fader, bound, target };
+        }
+
+        /** Whether the unit holds a subscription of the target, after the console's requests
+            so far reached it. */
+        static bool subscribedOn (const Text& unit, const juce::String& target)
+        {
+            const auto subscribed = unit.KgetSubscriptions();
+            return std::find (subscribed.begin(), subscribed.end(), target.toStdString()) != subscribed.end();
+        }
+
+        /** Closes the panel with its title bar's close button, as the user does. */
+        static void closeWithTitleButton (KBaseTitleBarPanel& panel)
+        {
+            auto* close = panel.KgetTitleBar() != nullptr ? panel.KgetTitleBar()->KgetButton (KTitleBar::kCloseButton) : nullptr;
+            ASSERT_NE (nullptr, close);
+            ASSERT_TRUE (close->isShowing());
+            KTest::Kclick (*close, close->getLocalBounds().getCentre());
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&panel] { return ! panel.isShowing(); }));
         }
 
         /** How many times the unit was asked to set the target (to any value). */
@@ -401,6 +535,11 @@ namespace
 
         /** Whether the unit was asked to set the target (to any value). */
         static bool wasSet (const Text& unit, const juce::String& target) { return setsOf (unit, target) > 0; }
+
+        // The control processor of startWithControllerPages, its page panel and first page.
+        KBaseDevice* controller = nullptr;
+        KMultiPageEditorPanel* pagePanel = nullptr;
+        KControlPanelEditor* pageEditor = nullptr;
 
         KTest::KLogCapture log { K_LOG_ERROR };
         // The console's broadcasts reach every simulated unit, as on a network.
@@ -471,7 +610,7 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
     auto* control = fader->KgetControl();
     const auto target = dynamic_cast<KDSPKelvanParameterID*> (control->KgetFirstDSPParameterID())->KgetTargetPath();
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([control] { return control->KisEnabled(); }, kLiveWaitMs))
-        << "the fader is live once the unit's current value came: " << target;
+        << "the fader is live once the current value of " << processorUnit.KdescribeUnit() << " came: " << target;
     KTest::KwriteSnapshot (*window, "live-module-panel");
 
     auto* thumb = fader->KgetMainThumb();
@@ -483,7 +622,8 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
     KTest::KmouseDrag (*thumb, grip + juce::Point<int> (40, -40));
     KTest::KmouseUp (*thumb, grip + juce::Point<int> (40, -40));
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return wasSet (processorUnit, target); }, kLiveWaitMs))
-        << target << " moved from " << before << " to " << control->KgetRawValue() << "\n" << requestsOf (processorUnit);
+        << target << " moved from " << before << " to " << control->KgetRawValue() << ", not set on " << processorUnit.KdescribeUnit()
+        << "; it was asked:\n" << requestsOf (processorUnit);
 
     ASSERT_NE (before, control->KgetRawValue());
     ASSERT_NE (initial, processorUnit.KgetValue (target.toStdString())) << "the unit holds the value written";
@@ -508,7 +648,7 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
     {
         processorUnit.KchangeValue (indicatorTarget.toStdString(), state);
         EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return shown() == juce::String (state).getIntValue(); }, kLiveWaitMs))
-            << indicatorTarget << " at " << state << " shows " << shown();
+            << indicatorTarget << " at " << state << " on " << processorUnit.KdescribeUnit() << " shows " << shown();
     }
     KTest::KwriteSnapshot (*window, "live-module-panel-moved");
 
@@ -521,48 +661,13 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
 // the unit, and the module panel shows the new value.
 TEST_F (LiveSide, APageControlBoundByCtrlDragMovesTheModuleOnTheUnit)
 {
-    ASSERT_TRUE (unitsRunning());
-    startConsole();
-    window->setSize (1600, 1000);
-    seeEveryTile();
-    ASSERT_NO_FATAL_FAILURE (makeProjectFromEveryTile());
-
-    // The control processor's first page, beside the processor's schematic.
-    auto* controller = placeFromPalette (kControlProcessorModel, { 520, 320 });
-    ASSERT_NE (nullptr, controller) << "the palette's control processor is placed in the project";
-    auto* pagePanel = dynamic_cast<KMultiPageEditorPanel*> (openPanelOf (*controller, { 650, 0, 440, 850 }));
-    ASSERT_NE (nullptr, pagePanel) << "a double-click opens the control processor's pages";
-    auto* pageEditor = dynamic_cast<KControlPanelEditor*> (pagePanel->KgetEditor());
-    ASSERT_NE (nullptr, pageEditor);
-    auto& page = *pageEditor->KgetBoundContainer();
-
+    BoundPageControl made;
+    ASSERT_NO_FATAL_FAILURE (startWithAPageControlBound (made));
     auto& processorUnit = *textUnits[0];
-    auto* schematicPanel = openPanelOf (*projectDevices().at ("Stage Rack"));
-    ASSERT_NE (nullptr, schematicPanel);
-    ASSERT_NE (nullptr, schematicIn (*schematicPanel));
-    auto* fader = openAFader (*schematicPanel, *schematicIn (*schematicPanel));
-    ASSERT_NE (nullptr, fader) << "a module panel with a fader";
-    auto* control = fader->KgetControl();
-    const auto target = dynamic_cast<KDSPKelvanParameterID*> (control->KgetFirstDSPParameterID())->KgetTargetPath();
-    schematicPanel->KsetPanelBounds (0, 0, 640, 850);
-    auto* modulePanel = fader->findParentComponentOfClass<KControlPanel>();
-    ASSERT_NE (nullptr, modulePanel);
-    modulePanel->KsetPanelBounds (10, 40, 620, 300);
-
-    // Design: the fader, taken by its value with Ctrl held, dropped onto the page.
-    auto* grip = fader->KgetValueLabel();
-    ASSERT_NE (nullptr, grip);
-    const int before = page.KgetNumChildren();
-    ASSERT_NO_FATAL_FAILURE (KWorkspaceTest::KctrlDragOntoPage (*window, *fader, *grip, grip->getLocalBounds().getCentre(),
-                                                                *pageEditor, { 60, 60 }));
-    ASSERT_EQ (before + 1, page.KgetNumChildren()) << "the page takes the dropped control";
-    auto* bound = dynamic_cast<KControlBaseComponent*> (page.KgetChild (before));
-    ASSERT_NE (nullptr, bound);
-    auto* boundID = dynamic_cast<KDSPKelvanParameterID*> (bound->KgetFirstDSPParameterID());
-    ASSERT_NE (nullptr, boundID);
-    EXPECT_EQ (target, boundID->KgetTargetPath());
-    EXPECT_EQ (control->KgetFirstDSPParameterID()->KgetDevicePermID(), boundID->KgetDevicePermID());
-    KTest::KwriteSnapshot (*window, "live-page-bound");
+    auto* bound = made.bound;
+    auto* control = made.fader->KgetControl();
+    auto* grip = made.fader->KgetValueLabel();
+    const auto& target = made.target;
 
     ASSERT_NO_FATAL_FAILURE (loadDesign ("live-page-load-dialog"));
 
@@ -573,7 +678,7 @@ TEST_F (LiveSide, APageControlBoundByCtrlDragMovesTheModuleOnTheUnit)
             pageFader = dynamic_cast<KGUIControlDialComponent*> (view);
     ASSERT_NE (nullptr, pageFader);
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([bound, control] { return bound->KisEnabled() && control->KisEnabled(); }, kLiveWaitMs))
-        << "the page control and the module's fader are live once the unit's current value came: " << target;
+        << "the page control and the module's fader are live once the current value of " << processorUnit.KdescribeUnit() << " came: " << target;
     const int pageBefore = bound->KgetRawValue();
     const auto initial = processorUnit.KgetValue (target.toStdString());
     const int setsBefore = setsOf (processorUnit, target);
@@ -585,7 +690,8 @@ TEST_F (LiveSide, APageControlBoundByCtrlDragMovesTheModuleOnTheUnit)
     KTest::KmouseDrag (*thumb, from + juce::Point<int> (40, -40));
     KTest::KmouseUp (*thumb, from + juce::Point<int> (40, -40));
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return setsOf (processorUnit, target) > setsBefore; }, kLiveWaitMs))
-        << target << " on the page moved from " << pageBefore << " to " << bound->KgetRawValue() << "\n" << requestsOf (processorUnit);
+        << target << " on the page moved from " << pageBefore << " to " << bound->KgetRawValue() << ", not set on "
+        << processorUnit.KdescribeUnit() << "; it was asked:\n" << requestsOf (processorUnit);
     ASSERT_NE (pageBefore, bound->KgetRawValue());
     EXPECT_NE (initial, processorUnit.KgetValue (target.toStdString())) << "the unit holds the value written";
 
@@ -597,4 +703,126 @@ TEST_F (LiveSide, APageControlBoundByCtrlDragMovesTheModuleOnTheUnit)
     KTest::KwriteSnapshot (*window, "live-page-moved");
 
     ASSERT_NO_FATAL_FAILURE (backToDesign());
+}
+
+// A load that does not reach online (the processor refuses the console's commands) leaves the
+// project online, with the page control and the module panel's controls holding their DSP
+// proxies. The console closed then deletes the proxies' manager before the project and its
+// panels, as its shutdown goes: the controls, on the page, in the panels and in their undo
+// stacks, let go of proxies that are gone without touching them (the sanitizers see a touch),
+// and nothing makes a new manager.
+TEST_F (LiveSide, TheConsoleClosedWhileALoadHasNotReachedOnlineLetsItsBoundControlsGo)
+{
+    BoundPageControl made;
+    ASSERT_NO_FATAL_FAILURE (startWithAPageControlBound (made));
+
+    textUnits[0]->KsetRefuseCommands (true);
+    ASSERT_NO_FATAL_FAILURE (startLoad ("live-refused-load-dialog"));
+    auto* fader = made.fader->KgetControl();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] {
+        return projectPanel().KisOnline() && ! made.bound->KgetDSPProxies().isEmpty() && ! fader->KgetDSPProxies().isEmpty();
+    }, kLiveWaitMs)) << "the page control and the module panel's fader hold their proxies online\n" << askedSoFar();
+    EXPECT_FALSE (projectPanel().KgetOnlineSwitch().KisOnlineReady()) << "the processor that refuses commands is not loaded";
+    KTest::KwriteSnapshot (*window, "live-refused-load");
+
+    window.reset();
+    EXPECT_EQ (nullptr, KDSPProxyManager::KfindInstance()) << "the shutdown deleted the manager, and no control made a new one";
+}
+
+// A control page of the project, shown online, asks the unit to tell it the values of its
+// controls as they change there: a value the unit changes on its own shows on the page. A
+// page closed, or the project back in design, asks for them no more; shown again, it does.
+TEST_F (LiveSide, AShownPageFollowsTheUnitOnlineUntilClosedOrBackInDesign)
+{
+    // The control processor's first page, beside the processor's schematic.
+    ASSERT_NO_FATAL_FAILURE (startWithControllerPages());
+    auto& page = *pageEditor->KgetBoundContainer();
+    const auto choosePage = [this] (int row)
+    {
+        auto& tree = pagePanel->KgetPageList().KgetTreeView();
+        auto* item = tree.getRootItem()->getSubItem (row);
+        ASSERT_NE (nullptr, item);
+        KTest::Kclick (tree, item->getItemPosition (true).getCentre());
+    };
+
+    // A second page, added with the page list's button under the name it offers; then the
+    // first page chosen again.
+    auto& addPage = pagePanel->KgetPageList().KgetAddButton();
+    KTest::Kclick (addPage, addPage.getLocalBounds().getCentre());
+    auto* nameDialog = KAsyncUserInputDialog::KgetInstance();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([nameDialog] { return nameDialog->isShowing(); }));
+    KTest::Kclick (nameDialog->KgetOkButton(), nameDialog->KgetOkButton().getLocalBounds().getCentre());
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return pagePanel->KgetNumPages() == 2; }));
+    ASSERT_NO_FATAL_FAILURE (choosePage (0));
+    ASSERT_EQ (pageEditor, pagePanel->KgetEditor());
+
+    // Design: a control of a parameter the unit reports on, taken from its module's panel with
+    // Ctrl held and dropped onto the page; then the module's panel and the schematic closed,
+    // so that the page alone shows the parameter.
+    auto& processorUnit = *textUnits[0];
+    auto* schematicPanel = openPanelOf (*projectDevices().at ("Stage Rack"));
+    ASSERT_NE (nullptr, schematicPanel);
+    ASSERT_NE (nullptr, schematicIn (*schematicPanel));
+    auto* reported = openAControl (*schematicPanel, *schematicIn (*schematicPanel), [] (KGUIControlComponent& view)
+    {
+        // An indicator: the unit changes it on its own and reports it to those subscribed.
+        return view.KgetControl()->KisSubscribable() && dynamic_cast<KGUIControlLedComponent*> (&view) != nullptr;
+    });
+    ASSERT_NE (nullptr, reported) << "a module panel with a control the unit reports on";
+    schematicPanel->KsetPanelBounds (0, 0, 640, 850);
+    auto* modulePanel = reported->findParentComponentOfClass<KControlPanel>();
+    ASSERT_NE (nullptr, modulePanel);
+    modulePanel->KsetPanelBounds (10, 40, 620, 300);
+    const auto target = dynamic_cast<KDSPKelvanParameterID*> (reported->KgetControl()->KgetFirstDSPParameterID())->KgetTargetPath();
+
+    const int before = page.KgetNumChildren();
+    ASSERT_NO_FATAL_FAILURE (KWorkspaceTest::KctrlDragOntoPage (*window, *reported, *reported, bareSpotOf (*reported),
+                                                                *pageEditor, { 60, 60 }));
+    ASSERT_EQ (before + 1, page.KgetNumChildren()) << "the page takes the dropped control";
+    auto* bound = dynamic_cast<KControlBaseComponent*> (page.KgetChild (before));
+    ASSERT_NE (nullptr, bound);
+    ASSERT_TRUE (bound->KisSubscribable());
+    ASSERT_NO_FATAL_FAILURE (closeWithTitleButton (*modulePanel));
+    ASSERT_NO_FATAL_FAILURE (closeWithTitleButton (*schematicPanel));
+
+    ASSERT_NO_FATAL_FAILURE (loadDesign ("live-page-subscribed-load-dialog"));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([bound] { return bound->KisEnabled(); }, kLiveWaitMs))
+        << "the page control is live once the unit's current value came: " << target;
+
+    // Online and shown: the page subscribed, and what the unit changes shows on it.
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return subscribedOn (processorUnit, target); }, kLiveWaitMs))
+        << target << " is not subscribed on the unit\n" << requestsOf (processorUnit);
+    const auto showsOnPage = [&] (int raw)
+    {
+        processorUnit.KchangeValue (target.toStdString(), juce::String (raw).toStdString());
+        return KTest::KpumpMessagesUntil ([&] { return bound->KgetRawValue() == raw; }, kLiveWaitMs);
+    };
+    const int pushed = bound->KgetRawValue() == 0 ? 1 : 0;
+    EXPECT_TRUE (showsOnPage (pushed)) << target << " pushed as " << pushed << ", the page shows " << bound->KgetRawValue();
+    KTest::KwriteSnapshot (*window, "live-page-subscribed");
+
+    // Closed, the page asks for nothing more; shown again, it subscribes again.
+    ASSERT_NO_FATAL_FAILURE (closeWithTitleButton (*pagePanel));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! subscribedOn (processorUnit, target); }, kLiveWaitMs))
+        << target << " is still subscribed with the page closed";
+    ASSERT_EQ (pagePanel, openPanelOf (*controller, { 650, 0, 440, 850 })) << "the same panel shows again";
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return subscribedOn (processorUnit, target); }, kLiveWaitMs))
+        << target << " is not subscribed again with the page shown";
+    EXPECT_TRUE (showsOnPage (1 - pushed)) << target << " pushed as " << (1 - pushed) << ", the page shows " << bound->KgetRawValue();
+
+    // Another page chosen in the page list takes the page's place, and its controls let go;
+    // the page chosen again subscribes them again.
+    ASSERT_NO_FATAL_FAILURE (choosePage (1));
+    ASSERT_NE (pageEditor, pagePanel->KgetEditor());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! subscribedOn (processorUnit, target); }, kLiveWaitMs))
+        << target << " is still subscribed with another page shown";
+    ASSERT_NO_FATAL_FAILURE (choosePage (0));
+    ASSERT_EQ (pageEditor, pagePanel->KgetEditor());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return subscribedOn (processorUnit, target); }, kLiveWaitMs))
+        << target << " is not subscribed again with its page chosen";
+
+    // Back in design, nothing stays subscribed.
+    ASSERT_NO_FATAL_FAILURE (backToDesign());
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! subscribedOn (processorUnit, target); }, kLiveWaitMs))
+        << target << " is still subscribed in design";
 }

@@ -396,6 +396,34 @@ TEST_F (MultiPagePanel, CANPanelsAreMadeAndSetUpWithTheirBusIDAndStopAtSixteen)
     EXPECT_EQ (juce::StringArray ({ "Panel 1 (ID:0)", "Lobby (ID:5)" }), pageNames());
 }
 
+// Every new panel is offered a name no panel carries: the panels' names end with their bus
+// ID, which the offered name leaves out.
+TEST_F (MultiPagePanel, EachNewCANPanelIsOfferedTheNextFreeName)
+{
+    makeCANPages (0);
+    auto* dialog = KAsyncCANPanelConfigDialog::KgetInstance();
+    const juce::StringArray offered { "Panel 1", "Panel 2", "Panel 3" };
+    for (const auto& expected : offered)
+    {
+        SCOPED_TRACE (expected);
+        click (list().KgetAddButton());
+        EXPECT_EQ (expected, dialog->KgetNameField().getText());
+        finishDialog (*dialog, dialog->KgetOkButton());
+    }
+    EXPECT_EQ (juce::StringArray ({ "Panel 1 (ID:0)", "Panel 2 (ID:1)", "Panel 3 (ID:2)" }), pageNames());
+    EXPECT_TRUE (questions().isEmpty()) << questions().joinIntoString ("\n");
+
+    // A name freed by a renamed panel is offered again.
+    click (list().KgetRenameButton());
+    dialog->KgetNameField().setText ("Stage");
+    dialog->textEditorReturnKeyPressed (dialog->KgetNameField());
+    finishDialog (*dialog, dialog->KgetOkButton());
+    click (list().KgetAddButton());
+    EXPECT_EQ ("Panel 3", dialog->KgetNameField().getText());
+    finishDialog (*dialog, dialog->KgetCancelButton());
+    EXPECT_EQ (juce::StringArray ({ "Panel 1 (ID:0)", "Panel 2 (ID:1)", "Stage (ID:2)" }), pageNames());
+}
+
 TEST_F (MultiPagePanel, ResultsOfOtherDialogsAreNotTaken)
 {
     makeWebPages ({ "Alpha" });

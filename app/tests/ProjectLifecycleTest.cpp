@@ -319,6 +319,8 @@ TEST_F (ProjectLifecycle, FilesThatCannotBeReadOpenNothing)
     }
     KTest::KFifoOpenProbe pipe (folder().getChildFile ("Pipe.pjxml"));
     ASSERT_TRUE (pipe.KisReady());
+    const auto kernelFile = folder().getChildFile ("Kernel.pjxml");
+    ASSERT_TRUE (juce::File ("/proc/self/status").createSymbolicLink (kernelFile, true));
     const juce::String objectRefused = "An object of the project is missing or cannot be read: ";
     const auto secondOutputPoint = "<LA_IN DEF_ID=\"280000\" BLBL=\" 2\" GT=\"1\" GI=\"1\" NU=\"1\"></LA_IN>";
     ASSERT_TRUE (site.contains (secondOutputPoint));
@@ -328,6 +330,9 @@ TEST_F (ProjectLifecycle, FilesThatCannotBeReadOpenNothing)
         { "missing file", folder().getChildFile ("Missing.pjxml").getFullPathName(), {} },
         // A pipe is no file to read: it is refused at once, never waited on, and says so.
         { "a named pipe", pipe.KgetFile().getFullPathName(),
+          { refused + "The file cannot be read: it is no regular file, but a folder, a pipe or a device." } },
+        // A kernel file calls itself regular and empty and then gives bytes, some for ever.
+        { "a kernel file", kernelFile.getFullPathName(),
           { refused + "The file cannot be read: it is no regular file, but a folder, a pipe or a device." } },
         { "a zero byte", zeroByte.getFullPathName(),
           { refused + "The file holds a zero byte at line " + juce::String (line) + ", column " + juce::String (column - 8) } },

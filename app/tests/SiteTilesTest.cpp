@@ -1,8 +1,10 @@
 #include "app/tests/KSiteUnitsConsole.h"
 #include "discovery/KDeviceID.h"
+#include "foundation/KLocalizedText.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTargetProxyLookup.h"
+#include "ui/devicetiles/KDeviceTileRows.h"
 #include "ui/devicetiles/KNVCalvoriaDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVPembraDSPDeviceGUIComponent.h"
 #include "ui/devicetiles/tests/KTileRowSight.h"
@@ -53,7 +55,7 @@ namespace
 // are ready; the processors' clocks are read and in step.
 TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
 {
-    ASSERT_TRUE (startSite()) << shownUnits() << "\n" << log.KgetText();
+    ASSERT_TRUE (startSite()) << "\n" << log.KgetText();
 
     struct Expected
     {
@@ -65,7 +67,7 @@ TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
     };
     for (const auto& e : expected)
     {
-        SCOPED_TRACE (e.model);
+        SCOPED_TRACE (unitOf (e.model).description);
         auto* tile = tileOf (unitOf (e.model));
         ASSERT_NE (nullptr, tile);
         EXPECT_TRUE (tile->isShowing());
@@ -83,21 +85,22 @@ TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
     // The T4's values and the QO-4080's clock tell that their reads ran.
     const auto t4Value = [this] { return KTest::KfindTargetProxy (unitOf ("T4").id, "/DSP/InAPem_0/11/1/0/0/5"); };
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return t4Value() != nullptr && t4Value()->KhasValueReceived(); }, kSiteWaitMs))
-        << "the T4's values did not reach the console\n" << log.KgetText();
+        << "the values of " << unitOf ("T4").description << " did not reach the console\n" << log.KgetText();
     auto* qo = dynamic_cast<KNVCalvoriaDeviceGUIComponent*> (tileOf (unitOf ("QO-4080")));
     ASSERT_NE (nullptr, qo);
-    EXPECT_TRUE (KTest::KpumpMessagesUntil ([qo] { return qo->KisShown (qo->KgetClockOkImage()); }, kSiteWaitMs));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([qo] { return qo->KisShown (qo->KgetClockOkImage()); }, kSiteWaitMs))
+        << "the clock of " << unitOf ("QO-4080").description << " was not read in step";
     ASSERT_TRUE (everyWorkEnded());
 
     for (const auto& e : expected)
     {
-        SCOPED_TRACE (e.model);
+        SCOPED_TRACE (unitOf (e.model).description);
         EXPECT_EQ (juce::StringArray(), faultMarksOn (*tileOf (unitOf (e.model))));
     }
     // The T4's online read ends after its values arrived, and the tile hears of it later.
     auto& t4 = *dynamic_cast<KNVPembraDSPDeviceGUIComponent*> (tileOf (unitOf ("T4")));
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&t4] { return t4.KgetPanelButton().isEnabled(); }, kSiteWaitMs))
-        << t4.KgetPanelButton().getTooltip() << "\n" << log.KgetText();
+        << "the online read of " << unitOf ("T4").description << " did not end: " << t4.KgetPanelButton().getTooltip() << "\n" << log.KgetText();
     EXPECT_EQ (0, log.KcountLines ("error reading or applying Current Value from Device")) << log.KgetText();
 
     // At the console's start size the view's header and every tile's texts are whole.
@@ -117,14 +120,14 @@ TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
 TEST_F (SiteTiles, AUnitThatRefusedAReadShowsItsNameAgain)
 {
     textUnitOf ("T4").KsetRefusedTargets ({ "/Dev/CurrentValue" });
-    ASSERT_TRUE (startSite()) << shownUnits() << "\n" << log.KgetText();
+    ASSERT_TRUE (startSite()) << "\n" << log.KgetText();
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([this]
     {
         for (const auto& request : textUnitOf ("T4").KgetRequests())
             if (request.rfind ("\x1b" "Download /Dev/CurrentValue:", 0) == 0)
                 return true;
         return false;
-    }, kSiteWaitMs)) << "the console never asked for the values";
+    }, kSiteWaitMs)) << "the console never asked " << unitOf ("T4").description << " for its values";
     ASSERT_TRUE (everyWorkEnded());
 
     auto* tile = tileOf (unitOf ("T4"));
@@ -135,4 +138,33 @@ TEST_F (SiteTiles, AUnitThatRefusedAReadShowsItsNameAgain)
     EXPECT_EQ ("Lobby T4", tile->KgetPhysicalDevice()->KgetName());
     // The name bar is the tile's own: nothing lies over its middle.
     EXPECT_EQ (tile, tile->getComponentAt (tile->getWidth() / 2, tile->KgetPaintPosition() / 2));
+}
+
+// A processor on firmware of an older major version than its model's current one, found at
+// the console's first start: its tile marks the firmware as incompatible at once, and where
+// the mouse rests on the mark the tile tells why, beside the lock's text elsewhere on the
+// tile. The unit restarted on its model's current firmware loses the mark.
+TEST_F (SiteTiles, AnOlderFirmwareIsMarkedWithItsReasonUntilTheUnitRunsTheCurrentOne)
+{
+    replaceBinaryUnit ("CALVORIA-0202", [] (Binary::Identity& identity) { identity.version = "3.2.1"; }, false);
+    ASSERT_TRUE (startSite()) << log.KgetText();
+
+    auto* tile = dynamic_cast<KNVCalvoriaDeviceGUIComponent*> (tileOf (unitOf ("CALVORIA-0202")));
+    ASSERT_NE (nullptr, tile);
+    const auto marked = [tile] { return tile->KisShown (tile->KgetIncompatibleFirmwareImage()); };
+    const auto locked = KUtility::KgetLocalizedShortText (KDeviceTileRows::kShortLocked);
+    const juce::Point<int> onNameBar { tile->getWidth() / 2, tile->KgetPaintPosition() / 2 };
+    ASSERT_TRUE (KTest::KpumpMessagesUntil (marked, kSiteWaitMs)) << "the older firmware is not marked";
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return tile->KgetTooltipAt (onNameBar) == locked; }, kSiteWaitMs))
+        << tile->KgetTooltipAt (onNameBar);
+
+    const auto onMark = tile->KgetIncompatibleFirmwareImage()->getBounds().getCentre();
+    EXPECT_EQ (tile, tile->getComponentAt (onMark)) << "the mouse over the mark reaches the tile";
+    EXPECT_EQ (KUtility::KgetLocalizedShortText (KDeviceTileRows::kShortIncompatibleFirmware), tile->KgetTooltipAt (onMark));
+    KTest::KwriteSnapshot (*tile, "tile-incompatible-firmware");
+
+    // Restarted on the current firmware, the unit is no longer marked.
+    replaceBinaryUnit ("CALVORIA-0202", [] (Binary::Identity& identity) { identity.version = "5.4.1"; }, true);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! marked(); }, kSiteWaitMs)) << log.KgetText();
+    EXPECT_EQ (locked, tile->KgetTooltipAt (onMark));
 }

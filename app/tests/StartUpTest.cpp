@@ -6,6 +6,7 @@
 #include "model/KObjectFactory.h"
 #include "model/KObjectIDTable.h"
 #include "startup/KCoreStartUp.h"
+#include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KServiceTestNetwork.h"
@@ -17,6 +18,8 @@
 #include "ui/widgets/TapviewLookAndFeel.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace
 {
@@ -105,4 +108,46 @@ TEST_F (ConsoleStartUp, StopRemovesTheUserInterfaceSeams)
     EXPECT_EQ (nullptr, KUtility::KgetDialogHandler());
     EXPECT_FALSE (KUtility::KhasLookAndFeelFactory());
     EXPECT_EQ (nullptr, settings().lookAndFeel);
+}
+
+// Named pipes among the user's fonts, one under a collection's name and one under a font's
+// name, in ~/.fonts: the console starts and draws its window, and neither pipe is ever opened.
+// Before, the scan of font collections opened the pipe plainly during the start-up and the
+// message thread waited in the open for good, leaving the window black; the framework's own
+// font scan would have waited on the other. In a process of its own: the framework lists its
+// fonts once per process, at the first use of a font.
+TEST (ConsoleStartUpFonts, PipesAmongTheUsersFontsAreNeverOpened)
+{
+    KTest::KexpectTrueInOwnProcess ([] {
+        KTest::KTemporaryAppData appData;
+        const auto fonts = appData.KgetHome().getChildFile (".fonts");
+        if (! fonts.createDirectory().wasOk())
+            return false;
+        KTest::KFifoOpenProbe collection (fonts.getChildFile ("x.ttc"));
+        KTest::KFifoOpenProbe font (fonts.getChildFile ("x.ttf"));
+        if (! collection.KisReady() || ! font.KisReady())
+            return false;
+
+        KTest::KServiceTestNetwork network;
+        KConsoleStartUp::KstartUserInterface();
+        KConsoleStartUp::KCoreStartUpOptions options;
+        options.listLocalIPAddresses = [] { return juce::StringArray ("127.0.0.1"); };
+        options.networkContext = network.KgetContext();
+        KConsoleStartUp::KstartCore (options);
+
+        int drawn = 0;
+        {
+            KQoConsoleWindow window;
+            auto* content = window.getContentComponent();
+            if (content != nullptr)
+                drawn = KTest::KcountPixelsUnlikeTheBackground (content->createComponentSnapshot (content->getLocalBounds()));
+        }
+        KConsoleStartUp::KstopCore();
+        KConsoleStartUp::KstopUserInterface();
+
+        if (collection.KwasOpened() || font.KwasOpened() || drawn <= 20)
+            std::fprintf (stderr, "collection opened %d, font opened %d, pixels drawn %d\n", (int) collection.KwasOpened(),
+                          (int) font.KwasOpened(), drawn);
+        return ! collection.KwasOpened() && ! font.KwasOpened() && drawn > 20;
+    });
 }

@@ -363,7 +363,7 @@ bool KDSPKelvanNetlist::KloadFromCacheFile()
     if (stream == nullptr)
         return false;
 
-    const auto file = stream->getFile();
+    const auto file = KImageCacheFile::KgetCacheFile (deviceID, kNetlistCacheSuffix);
     return kloadImage (*stream, stream->getTotalLength(),
                        "KDSPKelvanNetlist->KloadFromCacheFile: File data less than netlist size or larger than buffer. Invalid netlist file",
                        &file);

@@ -185,21 +185,33 @@ bool KDSPPembraPreset::KloadFromCacheFile()
     };
 
     auto stream = KImageCacheFile::KopenCacheFile (deviceID, kPembraPresetCacheSuffix, messages);
-    if (stream == nullptr)
-        return false;
+    return stream != nullptr && KloadFromCacheStream (*stream);
+}
 
+bool KDSPPembraPreset::KloadFromCacheStream (juce::InputStream& stream)
+{
     juce::uint8 header[kHeaderSize];
-    while (stream->getNumBytesRemaining() >= (juce::int64) kHeaderSize
-           && KImageCacheFile::KreadExactly (*stream, header, kHeaderSize))
+    while (stream.getNumBytesRemaining() >= (juce::int64) kHeaderSize && KImageCacheFile::KreadExactly (stream, header, kHeaderSize))
     {
         const auto presetID = KImageBytes::KgetU16 (header + kPresetIDField);
         const auto size = KImageBytes::KgetU32 (header + kDataSizeField);
+
+        // A record no slot can take is passed over whole, its text with it: the next header
+        // is read where it begins, never from inside that text, whose bytes could otherwise
+        // land in a slot that is later sent to the unit. A text longer than what remains ends
+        // the file.
         if (presetID >= slotCount || size > kTextCapacity)
+        {
+            if ((juce::int64) size > stream.getNumBytesRemaining())
+                break;
+            if (! stream.setPosition (stream.getPosition() + (juce::int64) size))
+                break;
             continue;
+        }
 
         std::vector<juce::uint8> block (kHeaderSize + size);
         std::copy (header, header + kHeaderSize, block.begin());
-        if (! KImageCacheFile::KreadExactly (*stream, block.data() + kHeaderSize, size))
+        if (! KImageCacheFile::KreadExactly (stream, block.data() + kHeaderSize, size))
         {
             KUtility::KwriteLogText (K_LOG_ERROR, "Cannot read in full data segment of size :" + juce::String (size));
             break;

@@ -45,9 +45,13 @@ public:
         and logged. */
     bool KwriteToCacheFile() override;
 
-    /** Reads the blocks back: a header naming no slot or more than 1 MiB of text is passed
-        over; a block cut short ends the load. */
+    /** Reads the blocks back (KloadFromCacheStream). */
     bool KloadFromCacheFile() override;
+
+    /** Reads blocks of a cache file from the stream into their slots: a record naming no slot
+        or more than 1 MiB of text is passed over whole, header and text; a block cut short
+        ends the load (logged). True. */
+    bool KloadFromCacheStream (juce::InputStream& stream);
 
     using KDSPKelvanPreset::KwriteNextPresetValue;
 

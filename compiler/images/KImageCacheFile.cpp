@@ -2,6 +2,7 @@
 
 #include "foundation/KAppFolders.h"
 #include "foundation/KLogger.h"
+#include "foundation/KRegularFile.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 
@@ -47,8 +48,8 @@ bool KImageCacheFile::KwriteCacheFile (juce::uint64 deviceID, const char* suffix
     return written;
 }
 
-std::unique_ptr<juce::FileInputStream> KImageCacheFile::KopenCacheFile (juce::uint64 deviceID, const char* suffix,
-                                                                        const KMessages& messages)
+std::unique_ptr<juce::InputStream> KImageCacheFile::KopenCacheFile (juce::uint64 deviceID, const char* suffix,
+                                                                    const KMessages& messages)
 {
     if (deviceID == 0)
     {
@@ -57,11 +58,8 @@ std::unique_ptr<juce::FileInputStream> KImageCacheFile::KopenCacheFile (juce::ui
     }
 
     const auto file = KgetCacheFile (deviceID, suffix);
-    std::unique_ptr<juce::FileInputStream> stream;
-    if (file.existsAsFile())
-        stream = std::make_unique<juce::FileInputStream> (file);
-
-    if (stream == nullptr || ! stream->openedOk())
+    auto stream = std::make_unique<KRegularFileInputStream> (file);
+    if (! stream->KopenedOk())
     {
         imageCacheLog (messages.fileFailure, file);
         return nullptr;

@@ -29,9 +29,10 @@ namespace KImageCacheFile
     bool KwriteCacheFile (juce::uint64 deviceID, const char* suffix, const KMessages& messages,
                           const std::function<bool (juce::OutputStream&)>& writer);
 
-    /** Opens the device's cache file for reading; null, logged, for device ID 0, a missing
-        file or one that cannot be opened. */
-    std::unique_ptr<juce::FileInputStream> KopenCacheFile (juce::uint64 deviceID, const char* suffix,
+    /** Opens the device's cache file for reading, by the checked open (a pipe or a device in
+        its place is never waited on); null, logged, for device ID 0, a missing file or one
+        that cannot be opened. */
+    std::unique_ptr<juce::InputStream> KopenCacheFile (juce::uint64 deviceID, const char* suffix,
                                                            const KMessages& messages);
 
     /** Reads exactly count bytes; false on a short read. */

@@ -165,6 +165,9 @@ TEST_F (DefinitionLibraryManagerTest, ARefusedUserFileIsKeptBesideItWithOneLogLi
           "CustomGenericProtocolConf.xml.refused-2", false },
         { "a protocol that cannot be read", KTest::KmakeDocument ("<DEFINITION ID=\"2500001\" NAME=\"A\"/><DEFINITION ID=\"x\"/>"),
           "CustomGenericProtocolConf.xml.refused-3", true },
+        // Read as an empty library, it was written over at the next change of a protocol.
+        { "a project under its name", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/><PROJECT DEF_ID=\"130001\" NAME=\"Main hall\"/></KELVAN>",
+          "CustomGenericProtocolConf.xml.refused-4", false },
         { "whole", KTest::KmakeDocument ("<DEFINITION ID=\"2500001\" NAME=\"A\"/>"), nullptr, true },
     };
 

@@ -421,6 +421,8 @@ TEST_F (ObjectDefinitionLibraryTest, UserFileOfAnotherTypeIsRefusedWithoutALogLi
         "<PROJECT><KELVAN_HEADER XML_TYPE=\"4\"/><LIBRARY><DEFINITION ID=\"1\"/></LIBRARY></PROJECT>",
         "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/><LIBRARY><DEFINITION ID=\"1\"/></LIBRARY>",
         "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\" XML_CONSOLE_APP=\"Another\"/><LIBRARY><DEFINITION ID=\"1\"/></LIBRARY></KELVAN>",
+        // A project: the same envelope, and no library in it.
+        "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/><PROJECT DEF_ID=\"130001\"><DEFINITION ID=\"1\"/></PROJECT></KELVAN>",
     };
 
     const auto file = log.KgetAppData().KgetAppDataFolder().getChildFile ("ConfigXML/Custom.xml");

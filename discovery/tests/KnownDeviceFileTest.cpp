@@ -303,9 +303,10 @@ TEST_F (KnownDeviceFile, TheReaderHandsOnEveryReadableRecordOfItsFamiliesAndSkip
     EXPECT_TRUE (recorder.lines.isEmpty());
 }
 
-// Each refused file is kept under a name of its own: a later refusal never writes over a
-// copy kept before (the copy was once "Devices.xml.bad", replaced at every refusal).
-TEST_F (KnownDeviceFile, AFileThatDoesNotParseIsKeptAsideAndNothingIsRead)
+// Each refused file (one that does not parse, or a document of another kind) is kept under a
+// name of its own: a later refusal never writes over a copy kept before (the copy was once
+// "Devices.xml.bad", replaced at every refusal).
+TEST_F (KnownDeviceFile, AFileThatDoesNotParseOrIsOfAnotherKindIsKeptAsideAndNothingIsRead)
 {
     struct Case { const char* what; juce::String content; const char* keptAs; };
     const Case cases[] = {
@@ -318,19 +319,23 @@ TEST_F (KnownDeviceFile, AFileThatDoesNotParseIsKeptAsideAndNothingIsRead)
         { "an end tag cut short", "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"/></DEVICES></KELV", "Devices.xml.refused-3" },
         { "nested too deep", "<KELVAN><DEVICES><DEVICE_VARLINK ID=\"4\"/></DEVICES>" + KTest::KdeeplyNestedElements(),
           "Devices.xml.refused-4" },
+        // A document of another kind holds no device list: read as an empty one, it was
+        // written over at the next change.
+        { "a project under its name", "<KELVAN><KELVAN_HEADER XML_TYPE=\"4\"/><PROJECT DEF_ID=\"130001\"><DEVICE_VARLINK ID=\"4\"/></PROJECT></KELVAN>",
+          "Devices.xml.refused-5" },
     };
 
     const auto folder = log.KgetAppData().KgetAppDataFolder();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto before = log.KcountLines ("KPhysicalDeviceManager::KreadDeviceListXML: Cannot parse device list file");
+        const auto before = log.KcountLines ("KPhysicalDeviceManager::KreadDeviceListXML: The known-device file ");
         ASSERT_TRUE (target().replaceWithText (c.content));
         EXPECT_TRUE (manager->KreadDeviceListXML());
 
         EXPECT_FALSE (target().exists());
         EXPECT_EQ (c.content, folder.getChildFile (c.keptAs).loadFileAsString());
-        EXPECT_EQ (before + 1, log.KcountLines ("KPhysicalDeviceManager::KreadDeviceListXML: Cannot parse device list file"));
+        EXPECT_EQ (before + 1, log.KcountLines ("KPhysicalDeviceManager::KreadDeviceListXML: The known-device file "));
         EXPECT_TRUE (log.Kcontains (juce::String ("; kept as ") + c.keptAs + ", "));
         EXPECT_EQ (nullptr, KVarlinkDeviceProxyManager::KgetInstance()->kgetDeviceProxy (4));
         KVarlinkDeviceProxyManager::KdeleteInstance();

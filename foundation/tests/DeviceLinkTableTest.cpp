@@ -279,8 +279,8 @@ TEST_F (DeviceLinkFileTest, AFailedSaveAnswersFalseAndKeepsThePreviousFile)
     EXPECT_TRUE (folderOfTheOldName.isDirectory());
 }
 
-// A link file that is read only in part (cut short, or ended by a record without a link group)
-// is kept beside it under a name that says so, with one log line, before the save at exit
+// A link file that is read only in part (cut short, or ended by a record without a link group),
+// or that is a document of another kind, is kept beside it under a name that says so, with one log line, before the save at exit
 // writes the table over it; a later refused file does not take an earlier copy's place. An
 // empty file and a whole one are read without a word. Before, a cut file was dropped in
 // silence and the save at exit wrote an empty table over the user's links.
@@ -309,6 +309,12 @@ TEST_F (DeviceLinkTableTest, AFileReadOnlyInPartIsKeptBeforeTheTableIsSavedOverI
         { "four whole records, the end missing", fourRecords + "\n<DEVI", 0, "DeviceLinks.xml.refused", "(" },
         { "a record without a link group", fourRecords + record (4, "") + record (5, " LINK_CH=\"2\"") + "\n</DEVICE_LINKS>\n</KELVAN>",
           4, "DeviceLinks.xml.refused-2", "(a record without a link group ends what can be read)" },
+        // A well-formed document of another kind holds no table: read as an empty one, it
+        // was written over with it at exit.
+        { "a project under its name",
+          "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n  <KELVAN_HEADER XML_TYPE=\"4\"></KELVAN_HEADER>\n"
+          "<PROJECT DEF_ID=\"130001\" NAME=\"Main hall\">\n</PROJECT>\n</KELVAN>",
+          0, "DeviceLinks.xml.refused-3", "(it holds no DEVICE_LINKS element)" },
         { "empty", "", 0, nullptr, "" },
         { "whole", fourRecords + "\n</DEVICE_LINKS>\n</KELVAN>", 4, nullptr, "" },
     };

@@ -1,4 +1,6 @@
+#include "foundation/KConcurrentListenerList.h"
 #include "foundation/KListenerList.h"
+#include "tests/support/KNetTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -21,7 +23,8 @@ namespace
 
     using ProbeList = KListenerList<ListProbe>;
 
-    std::string walk (ProbeList& list)
+    template <typename List>
+    std::string walk (List& list)
     {
         std::string called;
         list.Kcall ([&] (ListProbe& p)
@@ -34,6 +37,7 @@ namespace
     }
 
     /** Probes A to E; A to D registered in that order, E spare. */
+    template <typename List = ProbeList>
     struct ProbeSet
     {
         ProbeSet()
@@ -47,13 +51,22 @@ namespace
         ListProbe* operator[] (char c) { return &probes[c]; }
 
         std::map<char, ListProbe> probes;
-        ProbeList list;
+        List list;
     };
+
+    // What both lists promise on one thread.
+    template <typename List>
+    class ListenerLists : public ::testing::Test
+    {
+    };
+
+    using ListTypes = ::testing::Types<KListenerList<ListProbe>, KConcurrentListenerList<ListProbe>>;
+    TYPED_TEST_SUITE (ListenerLists, ListTypes);
 }
 
-TEST (ListenerList, IgnoresNullAndDuplicatesAndRemovesOnlyWhatItHolds)
+TYPED_TEST (ListenerLists, IgnoresNullAndDuplicatesAndRemovesOnlyWhatItHolds)
 {
-    ProbeSet set;
+    ProbeSet<TypeParam> set;
     EXPECT_FALSE (set.list.Kadd (nullptr));
     EXPECT_FALSE (set.list.Kadd (set['B']));
     EXPECT_FALSE (set.list.Kremove (set['E']));
@@ -64,18 +77,18 @@ TEST (ListenerList, IgnoresNullAndDuplicatesAndRemovesOnlyWhatItHolds)
     EXPECT_EQ ("DCA", walk (set.list)) << "the order of the others is kept";
 }
 
-TEST (ListenerList, CallsFromTheLastAddedToTheFirst)
+TYPED_TEST (ListenerLists, CallsFromTheLastAddedToTheFirst)
 {
-    ProbeSet set;
+    ProbeSet<TypeParam> set;
     EXPECT_EQ ("DCBA", walk (set.list));
 
-    ProbeList empty;
+    TypeParam empty;
     EXPECT_EQ ("", walk (empty));
 }
 
 // A listener changes the list while it is called: whatever it removes is not called any
 // more, what it adds waits for the next walk, and nobody is called twice.
-TEST (ListenerList, ToleratesChangesDuringAWalk)
+TYPED_TEST (ListenerLists, ToleratesChangesDuringAWalk)
 {
     struct Case
     {
@@ -103,7 +116,7 @@ TEST (ListenerList, ToleratesChangesDuringAWalk)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        ProbeSet set;
+        ProbeSet<TypeParam> set;
         bool done = false;
 
         set[c.actor]->onCall = [&]
@@ -122,9 +135,9 @@ TEST (ListenerList, ToleratesChangesDuringAWalk)
     }
 }
 
-TEST (ListenerList, AWalkInsideAWalkSeesTheSameChanges)
+TYPED_TEST (ListenerLists, AWalkInsideAWalkSeesTheSameChanges)
 {
-    ProbeSet set;
+    ProbeSet<TypeParam> set;
     std::string inner;
     bool entered = false;
     set['C']->onCall = [&]
@@ -140,9 +153,9 @@ TEST (ListenerList, AWalkInsideAWalkSeesTheSameChanges)
     EXPECT_EQ ("DCA", inner);
 }
 
-TEST (ListenerList, UnchangingListCanBeWalkedFromSeveralThreads)
+TYPED_TEST (ListenerLists, UnchangingListCanBeWalkedFromSeveralThreads)
 {
-    ProbeSet set;
+    ProbeSet<TypeParam> set;
     std::atomic<int> wrong { 0 };
     std::vector<std::thread> walkers;
 
@@ -164,9 +177,9 @@ TEST (ListenerList, UnchangingListCanBeWalkedFromSeveralThreads)
     EXPECT_EQ (0, wrong.load());
 }
 
-TEST (ListenerList, ClearingDuringAWalkEndsIt)
+TYPED_TEST (ListenerLists, ClearingDuringAWalkEndsIt)
 {
-    ProbeSet set;
+    ProbeSet<TypeParam> set;
     set['C']->onCall = [&] { set.list.Kclear(); };
 
     EXPECT_EQ ("DC", walk (set.list));
@@ -176,7 +189,7 @@ TEST (ListenerList, ClearingDuringAWalkEndsIt)
 
 TEST (ListenerList, ScopedListenerHoldsItsPlaceForItsLifetime)
 {
-    ProbeSet set;
+    ProbeSet<> set;
     {
         const KScopedListener<ListProbe> guard (set.list, *set['E']);
         EXPECT_EQ ("EDCBA", walk (set.list));
@@ -200,4 +213,93 @@ TEST (ListenerList, ScopedListenerMayOutliveItsList)
     list.reset();
     guard.reset(); // must not touch the deleted list
     SUCCEED();
+}
+
+// A listener signs on and off while other threads walk the list, and is deleted as soon as
+// its removal returns: no walk may read the list as it changes, or call the listener once
+// the removal has returned.
+TEST (ConcurrentListenerList, ListenersComeAndGoWhileOtherThreadsWalk)
+{
+    struct Passing
+    {
+        std::atomic<int> calls { 0 };
+        std::atomic<bool> removed { false };
+    };
+
+    KConcurrentListenerList<Passing> list;
+    Passing steady;
+    list.Kadd (&steady);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> lateCalls { 0 };
+    std::vector<std::thread> walkers;
+    for (int t = 0; t < 3; ++t)
+        walkers.emplace_back ([&]
+        {
+            while (! done)
+                list.Kcall ([&] (Passing& p)
+                {
+                    if (p.removed)
+                        ++lateCalls;
+                    ++p.calls;
+                });
+        });
+
+    int unheard = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        auto passing = std::make_unique<Passing>();
+        list.Kadd (passing.get());
+        if (! KTest::KwaitUntil ([&] { return passing->calls.load() > 0; }))
+            ++unheard;
+        list.Kremove (passing.get());
+        passing->removed = true;
+    }
+
+    done = true;
+    for (auto& w : walkers)
+        w.join();
+
+    EXPECT_EQ (0, unheard) << "every listener signed on was heard";
+    EXPECT_EQ (0, lateCalls.load()) << "no listener was called after its removal returned";
+    EXPECT_GT (steady.calls.load(), 0);
+    EXPECT_EQ (1, list.Ksize());
+}
+
+// The removal of a listener that another thread is calling returns only once that call has
+// ended; one that a walk has not reached yet is simply not called.
+TEST (ConcurrentListenerList, ARemovalWaitsForTheCallInProgressOnAnotherThread)
+{
+    ProbeSet<KConcurrentListenerList<ListProbe>> set;
+    std::atomic<bool> entered { false }, ended { false };
+    juce::WaitableEvent release;
+    set['C']->onCall = [&]
+    {
+        entered = true;
+        release.wait (5000);
+        ended = true;
+    };
+
+    std::string called;
+    std::thread walker ([&] { called = walk (set.list); });
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return entered.load(); }));
+
+    std::atomic<bool> removed { false };
+    bool endedAtRemoval = false;
+    std::thread remover ([&]
+    {
+        set.list.Kremove (set['B']);
+        set.list.Kremove (set['C']);
+        endedAtRemoval = ended.load();
+        removed = true;
+    });
+
+    EXPECT_FALSE (KTest::KwaitUntil ([&] { return removed.load(); }, 100)) << "the removal waits for the call of C";
+    release.signal();
+    remover.join();
+    walker.join();
+
+    EXPECT_TRUE (endedAtRemoval);
+    EXPECT_EQ ("DCA", called) << "B, removed before the walk reached it, is not called";
+    EXPECT_EQ ("DA", walk (set.list));
 }

@@ -235,7 +235,11 @@ TEST (OutsideImage, OnlyRegularFilesWithinTheLimitAreRead)
     KTest::KFifoOpenProbe pipe (folder.KgetFolder().getChildFile ("pipe.png"));
     ASSERT_TRUE (pipe.KisReady());
 
-    const juce::File refused[] = { folder.KgetFolder().getChildFile ("missing.png"), folder.KgetFolder(), large, pipe.KgetFile() };
+    // A kernel file named as a picture: it says it is empty and then gives bytes.
+    const auto kernelFile = folder.KgetFolder().getChildFile ("kernel.png");
+    ASSERT_TRUE (juce::File ("/proc/self/status").createSymbolicLink (kernelFile, true));
+
+    const juce::File refused[] = { folder.KgetFolder().getChildFile ("missing.png"), folder.KgetFolder(), large, pipe.KgetFile(), kernelFile };
     for (const auto& file : refused)
     {
         SCOPED_TRACE (file.getFileName());

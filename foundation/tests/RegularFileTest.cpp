@@ -34,6 +34,7 @@ TEST_F (RegularFile, OnlyRegularFilesAreReadAndEverythingElseSaysWhy)
     KTest::KFifoOpenProbe pipe (fileNamed ("pipe.txt"));
     ASSERT_TRUE (pipe.KisReady());
     link ("pipe.txt", "pipe-link.txt");
+    link ("/proc/self/status", "proc-link.txt");
 
     struct Case { const char* what; juce::File file; juce::int64 limit; KFileRefusal why; const char* content; };
     const Case cases[] = {
@@ -50,6 +51,10 @@ TEST_F (RegularFile, OnlyRegularFilesAreReadAndEverythingElseSaysWhy)
         { "named pipe", pipe.KgetFile(), 100, KFileRefusal::notRegularFile, "" },
         { "link to a named pipe", fileNamed ("pipe-link.txt"), 100, KFileRefusal::notRegularFile, "" },
         { "device", juce::File ("/dev/null"), 100, KFileRefusal::notRegularFile, "" },
+        // The kernel's files call themselves regular and empty, then give bytes; some
+        // (/proc/kmsg) would make a read wait for ever.
+        { "a kernel file of no size that gives bytes", juce::File ("/proc/self/status"), 1 << 20, KFileRefusal::notRegularFile, "" },
+        { "link to such a file", fileNamed ("proc-link.txt"), 1 << 20, KFileRefusal::notRegularFile, "" },
     };
 
     for (const auto& c : cases)

@@ -6,6 +6,7 @@
 #include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KSanitizerReports.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -236,10 +237,10 @@ TEST_F (SafeFileSave, LeftoverOfASaveCutShortGoesOnceItIsOld)
         {
             KUtility::KwriteStringToStream (out, "\n<DEVICES");
             out.flush();
-            ::_exit (0);
+            KTest::KendChildProcess (0);
             return true;
         });
-        ::_exit (1);
+        KTest::KendChildProcess (1);
     }
     int status = 0;
     ASSERT_EQ (pid, ::waitpid (pid, &status, 0));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -64,7 +65,7 @@ namespace
     int countLines (const KTest::KLogCapture& capture, const juce::String& text)
     {
         int n = 0;
-        for (const auto& m : capture.KgetMessages())
+        for (const auto& m : capture.KgetAllMessages())
             if (m == text)
                 ++n;
         return n;
@@ -204,4 +205,80 @@ TEST_F (NetworkTimerManagerTest, WatchdogRestartsTheTickOnceWhileTheLoopIsBlocke
 
     EXPECT_GE (restarts, 1);
     EXPECT_LE (restarts, mostRestartsBetween (start, probe.times, end, settings.watchdogLimitMs)) << capture.KgetText();
+}
+
+// The tick holds no lock while it calls a listener: a listener's tick may wait for another
+// thread that signs a listener on or off (a delivery thread that takes a device online,
+// whose proxy joins the tick), where a tick holding the list's lock would wait for ever.
+TEST_F (NetworkTimerManagerTest, ATickMayWaitForAThreadThatSignsOtherListenersOnAndOff)
+{
+    auto manager = KmakeRunningManager();
+    std::string log;
+    TickProbe waiting ('W', log), joining ('J', log), leaving ('L', log);
+    manager->KaddTimerListener (&leaving);
+    manager->KaddTimerListener (&waiting);
+
+    std::thread other;
+    std::atomic<bool> otherDone { false };
+    bool started = false, finished = false;
+    waiting.onTick = [&]
+    {
+        if (std::exchange (started, true))
+            return;
+        other = std::thread ([&]
+        {
+            manager->KaddTimerListener (&joining);
+            manager->KremoveTimerListener (&leaving);
+            otherDone = true;
+        });
+        finished = KTest::KwaitUntil ([&] { return otherDone.load(); });
+    };
+
+    manager->timerCallback();
+    other.join();
+    EXPECT_TRUE (finished) << "the other thread was held up by the tick";
+    EXPECT_EQ ("W", log) << "the listener that left during the tick was not called in it, the one that joined waits";
+
+    log.clear();
+    manager->timerCallback();
+    EXPECT_EQ ("JW", log);
+    manager->KremoveTimerListener (&joining);
+    manager->KremoveTimerListener (&waiting);
+}
+
+// A listener that another thread takes off while its tick runs is deleted by its owner as
+// soon as the removal returns: the removal waits for that tick to end.
+TEST_F (NetworkTimerManagerTest, ARemovalOnAnotherThreadReturnsOnlyOnceTheListenersTickHasEnded)
+{
+    auto manager = KmakeRunningManager();
+    std::string log;
+    auto slow = std::make_unique<TickProbe> ('S', log);
+    std::atomic<bool> entered { false }, ended { false }, removed { false };
+    bool removedDuringTheTick = false;
+    slow->onTick = [&]
+    {
+        entered = true;
+        removedDuringTheTick = KTest::KwaitUntil ([&] { return removed.load(); }, 100);
+        ended = true;
+    };
+    manager->KaddTimerListener (slow.get());
+
+    bool endedAtRemoval = false;
+    std::thread owner ([&]
+    {
+        ASSERT_TRUE (KTest::KwaitUntil ([&] { return entered.load(); }));
+        manager->KremoveTimerListener (slow.get());
+        endedAtRemoval = ended.load();
+        removed = true;
+        slow.reset();
+    });
+
+    manager->timerCallback();
+    owner.join();
+    EXPECT_FALSE (removedDuringTheTick);
+    EXPECT_TRUE (endedAtRemoval);
+
+    log.clear();
+    manager->timerCallback();
+    EXPECT_EQ ("", log);
 }

@@ -218,7 +218,7 @@ TEST_F (ControlGraphBandsTest, LoadingExpandsAndBindsTheRecordsBands)
     EXPECT_EQ (8, graphBandsCount (*graph, 0, 0));
     EXPECT_EQ (8, graphBandsCount (*graph, 0, 1));
     EXPECT_EQ (0, graphBandsCount (*graph, 0, 2));
-    EXPECT_EQ (8, graph->KgetBandParameters (0, 1)->proxies.size());
+    EXPECT_EQ (8u, graph->KgetBandParameters (0, 1)->proxies.size());
 }
 
 // The factory builds the graph from its object ID, as a page being read does, with the ID of
@@ -283,15 +283,15 @@ TEST_F (ControlGraphBandsTest, OnlineBandValuesAreRoutedByAddress)
 
     ASSERT_TRUE (graph->kremapAllDSPProxy());
     EXPECT_FALSE (graph->KisEnabled());
-    ASSERT_EQ (2, graph->KgetBandParameters (0, 0)->proxies.size());
-    ASSERT_EQ (3, graph->KgetBandParameters (8, 7)->proxies.size());
+    ASSERT_EQ (2u, graph->KgetBandParameters (0, 0)->proxies.size());
+    ASSERT_EQ (3u, graph->KgetBandParameters (8, 7)->proxies.size());
     EXPECT_EQ ((std::pair<int, int> { 1, 10 }), told.back());
 
     std::set<KDSPProxy*> all;
     for (int element : { 0, 8 })
         for (int kind = 0; kind < KControlGraphComponent::kNumGraphParameterKinds; ++kind)
-            for (auto* proxy : graph->KgetBandParameters (element, kind)->proxies)
-                all.insert (proxy);
+            for (const auto& held : graph->KgetBandParameters (element, kind)->proxies)
+                all.insert (held.Kget());
     for (auto* proxy : all)
     {
         auto* recorded = dynamic_cast<KTest::KDSPRecordingProxy*> (proxy);
@@ -300,7 +300,7 @@ TEST_F (ControlGraphBandsTest, OnlineBandValuesAreRoutedByAddress)
         recorded->kmarkValueReceived();
     }
 
-    auto* gain1 = graph->KgetBandParameters (0, 0)->proxies[1];
+    auto* gain1 = graph->KgetBandParameters (0, 0)->proxies[1].Kget();
     gain1->KsetValueFromNetwork (55);
     told.clear();
     graph->changeListenerCallback (gain1);
@@ -318,7 +318,7 @@ TEST_F (ControlGraphBandsTest, OnlineBandValuesAreRoutedByAddress)
     EXPECT_TRUE (told.empty());
 
     // The FIR bands share one address: the broadcast reaches band 0 only.
-    auto* fir = graph->KgetBandParameters (8, 7)->proxies[2];
+    auto* fir = graph->KgetBandParameters (8, 7)->proxies[2].Kget();
     fir->KsetValueFromNetwork (9);
     graph->changeListenerCallback (fir);
     EXPECT_EQ (9, graph->KgetBandParameters (8, 7)->values[0].value);
@@ -434,8 +434,8 @@ TEST_F (ControlGraphBandsTest, BandProxiesAreGivenBackWithoutLeaks)
     ASSERT_TRUE (graph->kremapAllDSPProxy());
     ASSERT_TRUE (graph->kremapAllDSPProxy());
 
-    auto* gain = graph->KgetBandParameters (0, 0)->proxies[0];
-    auto* fir = graph->KgetBandParameters (8, 7)->proxies[0];
+    auto* gain = graph->KgetBandParameters (0, 0)->proxies[0].Kget();
+    auto* fir = graph->KgetBandParameters (8, 7)->proxies[0].Kget();
     EXPECT_EQ (1, gain->KgetReferenceCount());
     EXPECT_EQ (2, fir->KgetReferenceCount()) << "both FIR bands hold the one proxy";
 
@@ -459,8 +459,8 @@ TEST_F (ControlGraphBandsTest, BandProxiesAreGivenBackWithoutLeaks)
     partial->KgetBandParameters (0, 5)->parameterIDs.set (0, nullptr);
     EXPECT_FALSE (partial->kremapAllDSPProxy());
     EXPECT_TRUE (log.Kcontains ("KControlGraphComponent::kremapAllDSPProxy: Cannot obtain DSP Proxy"));
-    EXPECT_EQ (1, partial->KgetBandParameters (0, 2)->proxies.size());
-    EXPECT_EQ (0, partial->KgetBandParameters (0, 5)->proxies.size());
+    EXPECT_EQ (1u, partial->KgetBandParameters (0, 2)->proxies.size());
+    EXPECT_EQ (0u, partial->KgetBandParameters (0, 5)->proxies.size());
 }
 
 // A clone copies the records and counts; with the flag it builds its own bands, binding none.
@@ -478,7 +478,7 @@ TEST_F (ControlGraphBandsTest, ClonesCopyCountsAndBuildBandsOnRequest)
         EXPECT_EQ (3, copy->KgetBandCount (0));
         ASSERT_NE (nullptr, copy->KgetGraphElement (0));
         EXPECT_EQ (flag ? 3 : 0, graphBandsCount (*copy, 0, 1));
-        EXPECT_EQ (0, copy->KgetBandParameters (0, 1)->proxies.size());
+        EXPECT_EQ (0u, copy->KgetBandParameters (0, 1)->proxies.size());
     }
 
     KControlButtonComponent button;
@@ -620,7 +620,7 @@ TEST_F (ControlGraphBandsTest, ReadsAskOnlineBandProxiesWithoutValue)
     graph->KsetGraphElement (0, graphBandsRecord (0, 1));
     graph->kexpandDSPParameterBasedOnBand();
     ASSERT_TRUE (graph->kremapAllDSPProxy());
-    auto proxyOf = [&graph] (int kind) { return dynamic_cast<KTest::KDSPRecordingProxy*> (graph->KgetBandParameters (0, kind)->proxies[0]); };
+    auto proxyOf = [&graph] (int kind) { return dynamic_cast<KTest::KDSPRecordingProxy*> (graph->KgetBandParameters (0, kind)->proxies[0].Kget()); };
     proxyOf (0)->KsetOnlineFlag (true);
     proxyOf (1)->KsetOnlineFlag (true);
     proxyOf (1)->kmarkValueReceived();

@@ -628,8 +628,8 @@ TEST_F (ControlValuePathTest, GraphBandValuesGoToTheirBandsProxyOrModuleSlotOnly
     for (juce::uint8 band = 0; band < 3; ++band)
         gains->parameterIDs.add (valuePathVendor (2, 0, band));
     for (int band = 0; band < 2; ++band)
-        gains->proxies.add (KDSPProxyManager::KgetInstance()->KgetDSPProxy (valuePathDevice, gains->parameterIDs[band]));
-    ASSERT_NE (nullptr, gains->proxies[1]);
+        gains->proxies.push_back (KDSPProxyManager::KgetInstance()->KholdDSPProxy (valuePathDevice, gains->parameterIDs[band]));
+    ASSERT_NE (nullptr, gains->proxies[1].Kget());
     recording.writes.clear();
 
     const struct
@@ -663,7 +663,7 @@ TEST_F (ControlValuePathTest, GraphBandValuesGoToTheirBandsProxyOrModuleSlotOnly
         ASSERT_EQ ((size_t) c.writes, recording.writes.size());
         if (c.writes > 0)
         {
-            EXPECT_EQ (gains->proxies[1], recording.writes[0].proxy);
+            EXPECT_EQ (gains->proxies[1].Kget(), recording.writes[0].proxy);
             EXPECT_EQ (c.value, (int) recording.writes[0].value);
             EXPECT_EQ (c.alwaysSend, recording.writes[0].force);
         }

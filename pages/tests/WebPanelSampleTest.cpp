@@ -1,3 +1,4 @@
+#include "definitions/KObjectDefinition.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "foundation/KPathTexts.h"
 #include "foundation/KResources.h"

@@ -486,6 +486,40 @@ TEST_F (ProjectContainerTest, FailedSavesOnAFullDiskLeaveTheFileAndEveryBackup)
     EXPECT_EQ ("backup 2", backup (3).loadFileAsString());
 }
 
+// A nearly full disk with room for the new project file but not for the copy of the one it
+// replaces: the save fails as other failed saves do, with a line that says why, and the
+// project and its backups stay as they were. Before, the project was replaced and its previous
+// version, which the user expects as the first backup, was gone without a word.
+TEST_F (ProjectContainerTest, ASaveWithoutRoomForTheBackupReplacesNothing)
+{
+    auto project = makeProject();
+    const auto measured = saved (*project, file ("Measure.pjxml")).getNumBytesAsUTF8();
+
+    const auto target = file ("Kept.pjxml");
+    const auto backup = [this] (int n) { return file (("Kept.pjxml_Backup_" + juce::String (n)).toRawUTF8()); };
+    const auto previous = juce::String::repeatedString ("<!-- the previous version of the site -->\n", 4000);
+    ASSERT_TRUE (target.replaceWithText (previous, false, false, nullptr));
+    ASSERT_TRUE (backup (1).replaceWithText ("backup 1", false, false, nullptr));
+    ASSERT_GT ((size_t) previous.length(), measured + 4096);
+
+    {
+        // Any one file may hold the new project, not the copy of the previous one.
+        const KTest::KScopedFileSizeLimit limit ((juce::int64) measured + 4096);
+        EXPECT_FALSE (project->KsaveProjectXML (target));
+    }
+    EXPECT_EQ (previous, target.loadFileAsString());
+    EXPECT_EQ ("backup 1", backup (1).loadFileAsString());
+    EXPECT_FALSE (backup (2).exists());
+    EXPECT_EQ (1, log.KcountLines ("KProjectContainer::KsaveProjectXML: Error keeping the project file as its backup (the disk may be full); "
+                                   "the project file was not replaced")) << log.KgetText();
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (target.getParentDirectory()));
+
+    // With room again the save goes through and keeps the previous version.
+    ASSERT_TRUE (project->KsaveProjectXML (target));
+    EXPECT_EQ (previous, backup (1).loadFileAsString());
+    EXPECT_EQ ("backup 1", backup (2).loadFileAsString());
+}
+
 TEST_F (ProjectContainerTest, SaveBesideTheUsersFilesLeavesThemAndFollowsALink)
 {
     auto project = makeProject();

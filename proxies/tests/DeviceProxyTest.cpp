@@ -3,7 +3,9 @@
 #include "discovery/KVarlinkDeviceID.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
+#include "net/KNetworkThreadCleanupManager.h"
 #include "net/KNetworkTimerManager.h"
+#include "net/tests/KTestUDPServer.h"
 #include "proxies/KDeviceProxy.h"
 #include "proxies/tests/KProxyTestSupport.h"
 #include "tests/support/KLogCapture.h"
@@ -13,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -464,4 +468,69 @@ TEST_F (DeviceProxyTest, AProxyLeavingForRemovalGetsNoMoreTicks)
     const int stayingBefore = staying->ticksReceived.load();
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return staying->ticksReceived.load() >= stayingBefore + 3; }));
     EXPECT_EQ (ticksBefore, leaving->ticksReceived.load()) << "neither a tick nor going online again reached it";
+}
+
+// A device's signs of life arrive on the delivery threads of a datagram server and take its
+// proxy onto the network timer and off it, while the tick takes the same proxy offline and
+// retires the server's idle delivery threads, waiting for each to end its delivery. Neither
+// side may hold what the other waits for: the console's window would freeze.
+TEST_F (DeviceProxyTest, GoesOnlineAndOfflineOnDeliveryThreadsThatTheTickRetires)
+{
+    struct SignsOfLife : KServerListener
+    {
+        explicit SignsOfLife (KDeviceProxy& p) : proxy (p) {}
+
+        void KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result) override
+        {
+            proxy.KsetDeviceOnlineStatus (size > 0 && static_cast<const juce::uint8*> (data.getData())[0] != 0);
+            ++heard;
+            result = 0;
+        }
+
+        KDeviceProxy& proxy;
+        std::atomic<int> heard { 0 };
+    };
+
+    KUtility::KgetSystemSettings().offlineTolerance = 1;
+    timer.KstartManager();
+    KNetworkThreadCleanupManager cleanup { KTest::KshortNetworkSettings() };
+    cleanup.KstartManager();
+
+    // Delivery threads idle at a tick are retired at once.
+    auto serverContext = deviceContext();
+    serverContext.settings.processorIdleLimitMs = 0;
+    serverContext.cleanupManager = &cleanup;
+
+    auto proxy = makeProxy();
+    SignsOfLife signs (*proxy);
+    bool ok = false;
+    KTest::KTestUDPServer server (0, ok, serverContext);
+    ASSERT_TRUE (ok);
+    server.KaddServerListener (&signs);
+    ASSERT_TRUE (server.startThread());
+
+    // Bursts of signs of life and of silence, the last one online; between the bursts the
+    // tick retires the threads that delivered them.
+    constexpr int bursts = 40;
+    std::atomic<bool> sent { false };
+    std::thread device ([&]
+    {
+        KTest::KUdpTestPeer peer (true);
+        for (int burst = 0; burst < bursts; ++burst)
+        {
+            for (const juce::uint8 online : { (juce::uint8) 1, (juce::uint8) 0, (juce::uint8) 1 })
+                peer.KsendTo ("127.0.0.1", server.KgetBoundPort(), &online, 1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (3 * KTest::KshortNetworkSettings().tickPeriodMs));
+        }
+        sent = true;
+    });
+
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return sent.load() && signs.heard.load() == 3 * bursts; }, 60000));
+    device.join();
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return server.KgetProcessorCount() == 0; })) << "the tick retired them";
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! proxy->KisOnline(); })) << "and took the silent device offline";
+    EXPECT_GT (proxy->ticksReceived.load(), 0);
+
+    server.KstopServer();
+    server.stopThread (5000);
 }

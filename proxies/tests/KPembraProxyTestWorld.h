@@ -11,6 +11,8 @@
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KProcessState.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -58,17 +60,23 @@ namespace KPembraProxyTest
     }
 
     /** Waits until a request of the device holds the text (a command sent without waiting
-        for its answer may arrive after the call returned). */
-    inline bool KwaitForRequestWith (const KTest::KPembraDeviceSimulator& device, const std::string& text, int timeoutMs = 5000)
+        for its answer may arrive after the call returned); the failure names the unit and what
+        it was asked. */
+    inline ::testing::AssertionResult KwaitForRequestWith (const KTest::KPembraDeviceSimulator& device, const std::string& text,
+                                                           int timeoutMs = 5000)
     {
         for (int waited = 0; waited < timeoutMs; waited += 5)
         {
             for (const auto& request : device.KgetRequests())
                 if (request.find (text) != std::string::npos)
-                    return true;
+                    return ::testing::AssertionSuccess();
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
-        return false;
+        auto failure = ::testing::AssertionFailure() << device.KdescribeUnit() << " got no request with \"" << text << "\" in "
+                                                     << timeoutMs << " ms; it was asked:";
+        for (const auto& asked : KsentOf (device, false))
+            failure << "\n  " << asked;
+        return failure;
     }
 
     /** A firmware image of a kind; bytes i * 7 + 3. */

@@ -582,10 +582,10 @@ TEST_F (DeviceServicesTest, TheDiscoveredDevicesReachTheListenersThatSignedOnBef
     ASSERT_TRUE (start());
     EXPECT_EQ (manager, KPhysicalDeviceManager::KfindInstance()) << "the start keeps the manager the views signed on to";
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return recorder.wasAdded (remembered) && recorder.wasAdded (idOf (firstMAC)); }))
-        << "the remembered and the found adapter reach the listener";
+        << "the remembered adapter and the one found at " << first.KgetAddress() << " reach the listener";
     auto* found = manager->KgetPhysicalDevice (idOf (firstMAC));
     ASSERT_NE (nullptr, found);
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return found->KisDeviceOnline(); }));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return found->KisDeviceOnline(); })) << "the adapter at " << first.KgetAddress() << " goes online";
     const auto* adapters = KVarlinkDeviceProxyManager::KgetInstance();
 
     // Started again on another network, whose broadcast reaches the other adapter.
@@ -597,7 +597,7 @@ TEST_F (DeviceServicesTest, TheDiscoveredDevicesReachTheListenersThatSignedOnBef
     EXPECT_TRUE (found->KisDeviceOnline()) << "the known-device file is not read again over the devices found";
     EXPECT_TRUE (manager->KisListening (&recorder));
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return recorder.wasAdded (idOf (laterMAC)); }))
-        << "a device found after the restart reaches the same listener";
+        << "the adapter found at " << later.KgetAddress() << " after the restart reaches the same listener";
     EXPECT_EQ (3u, recorder.added.size()) << "each device told once";
     EXPECT_TRUE (recorder.removed.empty());
 

@@ -490,7 +490,8 @@ TEST (TextDeviceSimulator, ARunNetlistGivesItsParametersTheirValuesAndOwnChanges
     ASSERT_TRUE (updates.KisConnected());
     const std::string subscribe ("\x1bSubscribe /DSP/Gain/2:\r");
     ASSERT_TRUE (updates.Ksend (subscribe.data(), (int) subscribe.size()));
-    ASSERT_TRUE (device.KwaitForUpdatePortRequests (1));
+    // The unit records a frame before it takes the subscription in: wait for the subscription.
+    ASSERT_TRUE (KTest::KwaitUntil ([&device] { return device.KgetSubscriptions() == std::vector<std::string> { "/DSP/Gain/2" }; }));
     device.KchangeValue ("/DSP/Gain/1", "0"); // not subscribed: nothing goes out
     device.KchangeValue ("/DSP/Gain/2", "-4");
     const std::string update ("\x1bUpdate /DSP/Gain/2:-4\r");

@@ -434,3 +434,57 @@ TEST_F (VarlinkServiceTest, ARecordThatDoesNotFitIsNotSent)
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     EXPECT_TRUE (adapter.KgetDatagrams().empty());
 }
+
+// Listeners sign on to and off the running service while its server delivers announcements
+// on its own threads, as the proxy managers do when the services start again; each is
+// deleted as soon as its removal has returned. No delivery may read the list as it changes,
+// or call a listener once its removal has returned.
+TEST_F (VarlinkServiceTest, ListenersSignOnAndOffWhileTheServerDelivers)
+{
+    struct Passing : KVarlinkDeviceServiceListener
+    {
+        explicit Passing (std::atomic<int>& late) : lateCalls (late) {}
+
+        void KDeviceInfoReceived (juce::uint64, KVarlinkDeviceID*, bool) override
+        {
+            if (removed)
+                ++lateCalls;
+            ++calls;
+        }
+
+        std::atomic<int>& lateCalls;
+        std::atomic<int> calls { 0 };
+        std::atomic<bool> removed { false };
+    };
+
+    ASSERT_TRUE (start (false));
+    const auto golden = varlinkGolden ("VarlinkAnnouncement.bin");
+    std::atomic<bool> done { false };
+    std::thread adapter ([&]
+    {
+        KTest::KUdpTestPeer sender (true);
+        while (! done)
+        {
+            sender.KsendTo ("127.0.0.1", net().adapterPort, golden.data(), (int) golden.size());
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    std::atomic<int> lateCalls { 0 };
+    int unheard = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        auto passing = std::make_unique<Passing> (lateCalls);
+        service.KaddDeviceServiceListener (passing.get());
+        if (! KTest::KwaitUntil ([&] { return passing->calls.load() > 0; }))
+            ++unheard;
+        service.KremoveDeviceServiceListener (passing.get());
+        passing->removed = true;
+    }
+
+    done = true;
+    adapter.join();
+    EXPECT_EQ (0, unheard) << "every listener signed on heard the adapter";
+    EXPECT_EQ (0, lateCalls.load()) << "no listener was called after its removal returned";
+    EXPECT_FALSE (listener.KgetCalls().empty());
+}

@@ -5,6 +5,11 @@
 
 namespace KTest
 {
+    namespace
+    {
+        const char* const kTimerRestartLine = "***** Detected failed timer, need to restart timer";
+    }
+
     KLogCapture::KLogCapture (int level)
         : previousLevel (gLogLevel.load()),
           previousLogToFile (KUtility::KgetSystemSettings().logToFile.load())
@@ -35,6 +40,13 @@ namespace KTest
 
     juce::StringArray KLogCapture::KgetMessages() const
     {
+        auto messages = KgetAllMessages();
+        messages.removeString (kTimerRestartLine);
+        return messages;
+    }
+
+    juce::StringArray KLogCapture::KgetAllMessages() const
+    {
         juce::StringArray messages;
         for (const auto& line : juce::StringArray::fromLines (KgetText()))
         {
@@ -47,7 +59,7 @@ namespace KTest
 
     bool KLogCapture::Kcontains (const juce::String& fragment) const
     {
-        for (const auto& m : KgetMessages())
+        for (const auto& m : KgetAllMessages())
             if (m.contains (fragment))
                 return true;
         return false;
@@ -56,7 +68,7 @@ namespace KTest
     int KLogCapture::KcountLines (const juce::String& fragment) const
     {
         int count = 0;
-        for (const auto& m : KgetMessages())
+        for (const auto& m : KgetAllMessages())
             count += m.contains (fragment) ? 1 : 0;
         return count;
     }

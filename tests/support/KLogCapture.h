@@ -15,8 +15,14 @@ namespace KTest
         /** The raw bytes of the log file. */
         juce::String KgetText() const;
 
-        /** The texts of the lines (after the time stamp and level), in order. */
+        /** The texts of the lines (after the time stamp and level), in order, without the network
+            timer's restart line: its watchdog writes it whenever the message thread was kept from
+            its tick for seconds, which a loaded machine (a sanitizer build, many programs at
+            once) does in any test that keeps the console's timer running. */
         juce::StringArray KgetMessages() const;
+
+        /** Every line's text, the restart line too. */
+        juce::StringArray KgetAllMessages() const;
 
         /** True when some line's text contains the fragment. */
         bool Kcontains (const juce::String& fragment) const;

@@ -1,6 +1,7 @@
 #include "tests/support/KTestEnvironment.h"
 
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KSanitizerReports.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -79,8 +80,9 @@ namespace KTest
         const auto previousStyle = GTEST_FLAG_GET (death_test_style);
         GTEST_FLAG_SET (death_test_style, "threadsafe");
 
-        // _Exit: the child ends without static destruction of what the check left behind.
-        EXPECT_EXIT (std::_Exit (check() ? 0 : 1), ::testing::ExitedWithCode (0), "");
+        // The child ends without static destruction of what the check left behind, and fails
+        // when a sanitizer reported something in it.
+        EXPECT_EXIT (KendChildProcess (check() ? 0 : 1), ::testing::ExitedWithCode (0), "");
 
         GTEST_FLAG_SET (death_test_style, previousStyle);
     }
@@ -138,7 +140,7 @@ namespace KTest
         {
             char go = 0;
             const bool opened = ::read (gate[0], &go, 1) == 1;
-            ::_exit (opened ? exportRounds (1, targetOf (1), own[1], exportTo, rounds) : kExportFailed);
+            KendChildProcess (opened ? exportRounds (1, targetOf (1), own[1], exportTo, rounds) : kExportFailed);
         }
 
         ::close (gate[0]);
@@ -149,7 +151,9 @@ namespace KTest
         int status = 0;
         ASSERT_EQ (pid, ::waitpid (pid, &status, 0));
         ASSERT_TRUE (WIFEXITED (status));
-        EXPECT_EQ (kOwnContentEveryRound, WEXITSTATUS (status)) << "the other process (2: an export failed, 3: it found content not its own)";
+        EXPECT_EQ (kOwnContentEveryRound, WEXITSTATUS (status))
+            << "the other process (2: an export failed, 3: it found content not its own, " << kChildSanitizerReportStatus
+            << ": a sanitizer reported something in it)";
         EXPECT_EQ (kOwnContentEveryRound, here) << "this process (2: an export failed, 3: it found content not its own)";
     }
 

@@ -50,7 +50,7 @@ namespace KTest
     /** Runs the check in a process of its own (a death test that starts the test program
         afresh) and expects it to answer true; for checks that change process-wide state for
         good, such as shutting down a process-wide manager. The check writes what failed to
-        standard error. */
+        standard error; a sanitizer's report in that process fails it too. */
     void KexpectTrueInOwnProcess (const std::function<bool()>& check);
 
     /** Two consoles of one user exporting at the same moment: the export runs round after

@@ -4,7 +4,9 @@
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KProxyProcessorPool.h"
 #include "tests/support/KExpectedAssertion.h"
+#include "tests/support/KOwnNetwork.h"
 #include "tests/support/KProcessState.h"
+#include "tests/support/KSanitizerReports.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -18,10 +20,18 @@
 
 // Every test executable runs with a message manager, as the console's model objects assume
 // one; the window suites additionally need a display (the test command runs under xvfb-run).
-// A framework assertion fails the running test, and so does a test that leaves process-wide
-// state changed.
+// A framework assertion fails the running test, and so do a test that leaves process-wide
+// state changed and a report of ThreadSanitizer while it runs.
 int main (int argc, char** argv)
 {
+    // Before any thread starts: the simulated units and the console under test listen on the
+    // fixed ports of the device protocols, which programs beside this one may use too.
+   #if CONSOLE_GUI_TESTS
+    KTest::KuseOwnNetwork (true);
+   #else
+    KTest::KuseOwnNetwork (false);
+   #endif
+
     ::testing::InitGoogleTest (&argc, argv);
 
    #if CONSOLE_GUI_TESTS
@@ -45,6 +55,7 @@ int main (int argc, char** argv)
     KTest::KaddUserInterfaceState();
    #endif
     KTest::KinstallProcessStateCheck();
+    KTest::KinstallSanitizerReportCheck();
 
     const int result = RUN_ALL_TESTS();
 

@@ -303,6 +303,7 @@ void KGUIIO::KremoveOwnedViews()
     inOutSourceLinks.clear();
     inOutDestLinks.clear();
     inputLink = nullptr;
+    repaint();
 }
 
 //==============================================================================
@@ -618,6 +619,7 @@ void KGUIIO::kdeleteLinkViewFor (KComponent* linkModel, bool inOut, const char* 
     link->KremoveOwnedViews();
     list.erase (std::remove (list.begin(), list.end(), link), list.end());
     delete link;
+    repaint();
 }
 
 void KGUIIO::KIOInputAndOutputSourceLinkDeletedHandler (KComponent* link)
@@ -634,9 +636,12 @@ void KGUIIO::KIOOutputSourceLinkDeletedHandler (KComponent* link)
 bool KGUIIO::kaddToList (std::vector<KGUILink*>& list, KGUILink* link, const char* warning)
 {
     if (std::find (list.begin(), list.end(), link) != list.end())
+    {
         KUtility::KwriteLog (K_LOG_WARNING, warning);
-    else
-        list.push_back (link);
+        return true;
+    }
+    list.push_back (link);
+    repaint();
     return true;
 }
 
@@ -670,10 +675,18 @@ bool KGUIIO::KaddInOutDestLink (KGUILink* link)
 
 bool KGUIIO::KaddInputLink (KGUILink* link)
 {
-    if (inputLink == nullptr || inputLink == link)
-        inputLink = link;
-    else
+    if (inputLink != nullptr && inputLink != link)
+    {
         KUtility::KwriteLog (K_LOG_WARNING, "KGUIIO::KaddInputLink: Adding input link to IO points that already has input connected");
+        return true;
+    }
+    // The point is drawn linked from its model, which took the link before its view came
+    // (a link put back by an undo): the point shows it only when painted again.
+    if (inputLink != link)
+    {
+        inputLink = link;
+        repaint();
+    }
     return true;
 }
 
@@ -695,11 +708,8 @@ bool KGUIIO::KremoveInOutDestLink (KGUILink* link)
 bool KGUIIO::KremoveInputLink (KGUILink* link)
 {
     if (inputLink != link)
-    {
         KUtility::KwriteLog (K_LOG_WARNING, "KGUIIO::KremoveInputLink: Link object does not match.");
-        inputLink = nullptr;
-        return true;
-    }
+    // Cleared either way, and drawn again as it now stands.
     inputLink = nullptr;
     repaint();
     return true;

@@ -113,9 +113,14 @@ void KNVDeviceGUIComponent::KobjectInitialize()
     lastFlagWord = 0xffffffffu;
 
     // A new device's proxy starts reading the unit as soon as it is made, and the tile comes
-    // later: the state it reached by then was announced before the tile listened.
+    // later: the state and the words it reached by then were announced before the tile
+    // listened.
     if (device != nullptr && device->KgetProxy() != nullptr)
+    {
         KdeviceStateChanged (device, kgetConnectionState());
+        KupdateStatusWord (kreadStatusWord());
+        KupdateFlagWord (kreadFlagWord());
+    }
 }
 
 //==============================================================================
@@ -693,6 +698,21 @@ std::vector<KNVDeviceGUIComponent::KInfoRow> KNVDeviceGUIComponent::KgetInfoRows
         rows.push_back ({ captions[row], values[row], { 3, rowY, 65, 15 }, { 73, rowY, juce::jmax (0, valueWidth), 15 } });
     }
     return rows;
+}
+
+juce::String KNVDeviceGUIComponent::getTooltip()
+{
+    return KgetTooltipAt (getMouseXYRelative());
+}
+
+juce::String KNVDeviceGUIComponent::KgetTooltipAt (juce::Point<int> position)
+{
+    for (auto* icon : { busyImage.get(), muteImage.get(), outdatedFirmwareImage.get(), upgradeFailedImage.get(),
+                        incompatibleFirmwareImage.get(), ampWarningImage.get(), ampShutdownImage.get(), clockOkImage.get(),
+                        clockWarningImage.get() })
+        if (KisShown (icon) && icon->getBounds().contains (position) && icon->getTooltip().isNotEmpty())
+            return icon->getTooltip();
+    return KGUINamedComponent::getTooltip();
 }
 
 void KNVDeviceGUIComponent::mouseDoubleClick (const juce::MouseEvent& event)

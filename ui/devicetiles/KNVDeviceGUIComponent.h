@@ -67,7 +67,8 @@ public:
 
     /** The canvas set-up, then the tile keeps its own geometry (the network view lays tiles
         out) and both last words read "never shown"; a device with a proxy shows the proxy's
-        connection state as KdeviceStateChanged does. */
+        connection state as KdeviceStateChanged does, and the marks of its status and flag
+        words as they stand. */
     void KobjectInitialize() override;
 
     /** With the device's proxy absent or offline: a separator and "Remove Device From
@@ -119,6 +120,12 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
+    /** The tooltip at the mouse (KgetTooltipAt). */
+    juce::String getTooltip() override;
+
+    /** The tooltip at the point of the tile: the reason of the status icon shown there, else
+        the tile's own. The icons let the mouse through to the tile, which takes its clicks. */
+    juce::String KgetTooltipAt (juce::Point<int> position);
     void buttonClicked (juce::Button* button) override;
 
     // --- what the tile shows ---

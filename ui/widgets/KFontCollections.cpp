@@ -1,5 +1,7 @@
 #include "ui/widgets/KFontCollections.h"
 
+#include "foundation/KRegularFile.h"
+
 #include <map>
 
 namespace
@@ -30,8 +32,9 @@ namespace KFontCollections
         std::map<juce::String, std::pair<size_t, bool>> placeOfFamily; // place in faces, regular
         for (const auto& file : files)
         {
-            juce::FileInputStream in (file);
-            if (! in.openedOk())
+            // A named pipe or a device under a font's name is never waited on.
+            KRegularFileInputStream in (file);
+            if (! in.KopenedOk())
                 continue;
 
             for (const auto& face : KreadFaces (in))
@@ -62,11 +65,9 @@ namespace KFontCollections
 
     juce::Typeface::Ptr KloadTypeface (const KInstalledFace& face)
     {
-        if (face.file.getSize() > kMaxCollectionSize)
-            return {};
-
         juce::MemoryBlock data;
-        if (! face.file.loadFileAsData (data) || ! KmoveFaceFirst (data, face.index))
+        KFileRefusal refusal = KFileRefusal::none;
+        if (! KUtility::KreadRegularFile (face.file, data, kMaxCollectionSize, refusal) || ! KmoveFaceFirst (data, face.index))
             return {};
 
         // The framework names a typeface only when it could open the face.

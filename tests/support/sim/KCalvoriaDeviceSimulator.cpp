@@ -175,6 +175,11 @@ namespace KTest
         return datagramSocket.KisBound() && requestServer->KgetPort() > 0;
     }
 
+    juce::String KCalvoriaDeviceSimulator::KdescribeUnit() const
+    {
+        return juce::String (identity.model) + " \"" + juce::String (identity.name) + "\" at " + address;
+    }
+
     KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KbuildFrame (juce::uint8 marker, const MAC& source, const MAC& destination,
                                                                            juce::uint8 payloadType, juce::uint8 result, const Bytes& payload)
     {

@@ -67,6 +67,10 @@ namespace KTest
 
         bool KisRunning() const;
         const juce::String& KgetAddress() const noexcept { return address; }
+        const Identity& KgetIdentity() const noexcept { return identity; }
+
+        /** The unit as a failure message names it: its model, "name" and address. */
+        juce::String KdescribeUnit() const;
 
         /** Every datagram received, in order. */
         std::vector<Bytes> KgetDatagrams() const;

@@ -106,10 +106,18 @@ int main (int argc, char* argv[])
     std::vector<Binary::MAC> binaryMACs;
     for (int i = 0; i < options["binary"]; ++i, ++index)
     {
+        const Binary::MAC mac { 0x00, 0x1D, 0xC1, 0x20, (juce::uint8) ((index >> 8) & 0xFF), (juce::uint8) (index & 0xFF) };
         Binary::Identity identity;
-        identity.mac = { 0x00, 0x1D, 0xC1, 0x20, (juce::uint8) ((index >> 8) & 0xFF), (juce::uint8) (index & 0xFF) };
-        identity.model = site ? siteBinaries[(size_t) i].model : "CALVORIA-0202";
-        identity.name = site ? siteBinaries[(size_t) i].name : "Binary unit " + std::to_string (i + 1);
+        if (site)
+        {
+            identity = KTest::KsiteBinaryIdentity (siteBinaries[(size_t) i], mac);
+        }
+        else
+        {
+            identity.mac = mac;
+            identity.model = "CALVORIA-0202";
+            identity.name = "Binary unit " + std::to_string (i + 1);
+        }
         binaryMACs.push_back (identity.mac);
         binaries.push_back (std::make_unique<Binary> (identity, Binary::Ports { options["binaryDevicePort"], options["binaryCommandPort"],
                                                                                 options["binaryInfoPort"], true }));

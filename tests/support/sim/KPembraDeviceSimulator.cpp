@@ -66,6 +66,11 @@ namespace KTest
         return datagrams.KisBound() && control->KgetPort() > 0 && update->KgetPort() > 0;
     }
 
+    juce::String KPembraDeviceSimulator::KdescribeUnit() const
+    {
+        return identity.model + " \"" + identity.name + "\" at " + address;
+    }
+
     juce::String KPembraDeviceSimulator::kipText() const
     {
         return identity.ipAddress.isNotEmpty() ? identity.ipAddress : address;

@@ -86,6 +86,9 @@ namespace KTest
         const juce::String& KgetAddress() const noexcept { return address; }
         const Identity& KgetIdentity() const noexcept { return identity; }
 
+        /** The unit as a failure message names it: its model, "name" and address. */
+        juce::String KdescribeUnit() const;
+
         bool KsendHeartBeat();
         void KstartHeartBeats (int periodMs);
         void KstopHeartBeats();

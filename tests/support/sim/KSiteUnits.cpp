@@ -18,8 +18,22 @@ namespace KTest
 
     const std::vector<KSiteBinaryUnit>& KgetSiteBinaryUnits()
     {
-        static const std::vector<KSiteBinaryUnit> units { { "CALVORIA-0202", "Foyer Calvoria" }, { "CALPANEL-TOUCH7", "Foyer Touch" } };
+        // The processor runs its model's current firmware: the simulator's own is of an older
+        // major version, which the console reports as incompatible.
+        static const std::vector<KSiteBinaryUnit> units { { "CALVORIA-0202", "Foyer Calvoria", "5.4.1" },
+                                                          { "CALPANEL-TOUCH7", "Foyer Touch", nullptr } };
         return units;
+    }
+
+    KCalvoriaDeviceSimulator::Identity KsiteBinaryIdentity (const KSiteBinaryUnit& unit, const KCalvoriaDeviceSimulator::MAC& mac)
+    {
+        KCalvoriaDeviceSimulator::Identity identity;
+        identity.mac = mac;
+        identity.model = unit.model;
+        identity.name = unit.name;
+        if (unit.firmware != nullptr)
+            identity.version = unit.firmware;
+        return identity;
     }
 
     KPembraDeviceSimulator::Identity KsiteTextIdentity (const KSiteTextUnit& unit, const juce::String& mac)

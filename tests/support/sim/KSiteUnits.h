@@ -26,6 +26,7 @@ namespace KTest
     {
         const char* model;
         const char* name;
+        const char* firmware; ///< the model's current firmware; null: the simulator's own
     };
 
     const std::vector<KSiteTextUnit>& KgetSiteTextUnits();
@@ -33,6 +34,9 @@ namespace KTest
 
     /** The identity of the site's text unit under the MAC given (text "00-1D-C1-..."). */
     KPembraDeviceSimulator::Identity KsiteTextIdentity (const KSiteTextUnit& unit, const juce::String& mac);
+
+    /** The identity of the site's binary unit under the MAC given. */
+    KCalvoriaDeviceSimulator::Identity KsiteBinaryIdentity (const KSiteBinaryUnit& unit, const KCalvoriaDeviceSimulator::MAC& mac);
 
     /** Gives a running text unit what a unit of its model holds from the factory on: a T4 the
         parameters of its fixed design (KgetT4FixedParameters), a JOV-IO-BT its Bluetooth

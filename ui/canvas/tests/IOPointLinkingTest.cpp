@@ -50,6 +50,30 @@ namespace
         void selectOutputs (KGUIConnectivityComponent* view, std::initializer_list<int> indexes) { ioTestSelectOutputs (world, view, indexes); }
     };
 
+    /** Counts the times a view asks to be painted again; the view paints as it would without
+        it. The view owns it once given. */
+    class RepaintCounter : public juce::CachedComponentImage
+    {
+    public:
+        RepaintCounter (juce::Component& viewToWatch, int& counter) : view (viewToWatch), count (counter) {}
+        void paint (juce::Graphics& g) override { view.paint (g); }
+        bool invalidateAll() override { ++count; return true; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+        void releaseResources() override {}
+
+    private:
+        juce::Component& view;
+        int& count;
+    };
+
+    /** Whether the point view keeps the link, at either end. */
+    bool ioTestRefersTo (const KGUIIO& point, const KGUILink* link)
+    {
+        const auto has = [link] (const std::vector<KGUILink*>& list) { return std::find (list.begin(), list.end(), link) != list.end(); };
+        return point.KgetInputLink() == link || has (point.KgetOutputLinks()) || has (point.KgetInOutSourceLinks())
+            || has (point.KgetInOutDestLinks());
+    }
+
     /** Where a drag starts and ends, and what the world holds before it. */
     struct LinkabilityCase
     {
@@ -206,6 +230,88 @@ TEST_F (IOPointLinking, DropMakesLinkViewsAndOneUndoStepTakesThemAllBack)
         EXPECT_EQ (nullptr, inputOf (b, i).KgetInputLink());
     }
     EXPECT_TRUE (world.schematic.KisUndoBufferEmpty());
+}
+
+// The user deletes a link and takes the delete back: both its points are drawn again as
+// linked, whichever end of the link the model put back first.
+TEST (IOPointLinkUndo, BothEndsOfALinkPutBackAreDrawnAgain)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    using World = KLinkingTest::World;
+    const auto pair = [] (KGUIIO& a, KGUIIO& b) { return std::pair<KGUIIO*, KGUIIO*> (&a, &b); };
+
+    struct UndoCase
+    {
+        const char* name;
+        std::function<std::pair<KGUIIO*, KGUIIO*> (World&)> setUp;
+    };
+    const UndoCase cases[] = {
+        { "an output onto an input", [&] (World& w)
+          {
+              auto* a = w.show (w.add (kAudioModule, 1, 1, 20, 20));
+              auto* b = w.show (w.add (kAudioModule, 1, 1, 300, 20));
+              return pair (ioTestOutputOf (a, 0), ioTestInputOf (b, 0));
+          } },
+        { "an input onto an in-out point", [&] (World& w)
+          {
+              auto* x = w.show (w.add (kInOutModule, 0, 1, 20, 20));
+              auto* b = w.show (w.add (kAudioModule, 1, 1, 300, 20));
+              return pair (ioTestInputOf (b, 0), ioTestInputOf (x, 0));
+          } },
+        { "an output onto an in-out point", [&] (World& w)
+          {
+              auto* a = w.show (w.add (kAudioModule, 1, 1, 20, 20));
+              auto* x = w.show (w.add (kInOutModule, 0, 1, 300, 20));
+              return pair (ioTestOutputOf (a, 0), ioTestInputOf (x, 0));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // Counted until the world is gone: its points repaint while it is taken down.
+        int sourcePaints = 0, destinationPaints = 0;
+        World w;
+        KTest::KOnDesktop caseShown (w.editor);
+        const auto [from, onto] = c.setUp (w);
+        ASSERT_NE (nullptr, from);
+        ASSERT_NE (nullptr, onto);
+        ASSERT_TRUE (w.dragPoint (*from, *onto));
+        ASSERT_EQ (1, w.countLinks());
+
+        // The end that owns the link's view is its source.
+        auto* source = ! from->KgetOutputLinks().empty() || ! from->KgetInOutSourceLinks().empty() ? from : onto;
+        auto* destination = source == from ? onto : from;
+        const bool inOut = ! source->KgetInOutSourceLinks().empty();
+        auto* link = inOut ? source->KgetInOutSourceLinks().front() : source->KgetOutputLinks().front();
+        ASSERT_TRUE (ioTestRefersTo (*destination, link));
+        w.startClean();
+
+        source->setCachedComponentImage (new RepaintCounter (*source, sourcePaints));
+        destination->setCachedComponentImage (new RepaintCounter (*destination, destinationPaints));
+
+        // Delete, as the editor deletes a selected link.
+        if (inOut)
+            source->KremoveLinkNotifyReplaced (link->KgetDataModel());
+        else
+            source->KremoveLinkNotifyRemoved (link->KgetDataModel());
+        KTest::KdeliverMessages();
+        ASSERT_EQ (0, w.countLinks());
+        EXPECT_FALSE (destination->KgetIOModel()->KisConnected());
+        EXPECT_GT (sourcePaints, 0) << "the source drawn unlinked";
+        EXPECT_GT (destinationPaints, 0) << "the destination drawn unlinked";
+
+        // Undo: the model's points carry the link again and their views draw it.
+        sourcePaints = destinationPaints = 0;
+        w.schematic.KundoLastAction();
+        KTest::KdeliverMessages();
+        ASSERT_EQ (1, w.countLinks());
+        auto* back = inOut ? source->KgetInOutSourceLinks().front() : source->KgetOutputLinks().front();
+        EXPECT_TRUE (ioTestRefersTo (*destination, back));
+        EXPECT_TRUE (destination->KgetIOModel()->KisConnected());
+        EXPECT_GT (sourcePaints, 0) << "the source drawn linked";
+        EXPECT_GT (destinationPaints, 0) << "the destination drawn linked";
+    }
 }
 
 TEST_F (IOPointLinking, SignalLoopIsRefusedWithItsMessageAndLeavesNoMarks)

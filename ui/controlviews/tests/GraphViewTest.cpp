@@ -72,8 +72,8 @@ namespace
             std::set<KDSPProxy*> all;
             for (int element = 0; element < KControlGraphComponent::kNumGraphElements; ++element)
                 for (int kind = 0; kind < KControlGraphComponent::kNumGraphParameterKinds; ++kind)
-                    for (auto* proxy : graph.KgetBandParameters (element, kind)->proxies)
-                        all.insert (proxy);
+                    for (const auto& held : graph.KgetBandParameters (element, kind)->proxies)
+                        all.insert (held.Kget());
             for (auto* proxy : all)
             {
                 auto* recorded = dynamic_cast<KTest::KDSPRecordingProxy*> (proxy);
@@ -89,7 +89,7 @@ namespace
         /** The device reports a band's value. */
         static void deviceSays (KControlGraphComponent& graph, int element, int kind, int band, int value)
         {
-            auto* proxy = graph.KgetBandParameters (element, kind)->proxies[band];
+            auto* proxy = graph.KgetBandParameters (element, kind)->proxies[(size_t) band].Kget();
             ASSERT_NE (nullptr, proxy);
             proxy->KsetValueFromNetwork (value);
             graph.changeListenerCallback (proxy);

@@ -2,6 +2,9 @@
 #include "ui/devicetiles/tests/KTileRowSight.h"
 
 #include "app/KUserInterfaceStartUp.h"
+#include "foundation/KLocalizedText.h"
+#include "ui/devicetiles/KDeviceTileRows.h"
+#include "ui/devicetiles/KNVCalvoriaDeviceGUIComponent.h"
 #include "model/KObjectFactory.h"
 
 #include "tests/support/KInterfaceLanguage.h"
@@ -135,6 +138,67 @@ TEST (DeviceTileWordTooltipTest, AmplifierLinesFollowTheBitOrder)
     EXPECT_EQ (tile->KgetAmpShutdownImage()->getTooltip(), "Amp over temp fault. Shutdown!\n");
     EXPECT_EQ (KNVDeviceGUIComponent::KgetAmplifierShutdownText (0x100000 | 0x40000),
                "Amp over temp fault. Shutdown!\nAmp fault shutdown\n");
+}
+
+// A status icon lets the mouse through to the tile, which takes the clicks; where the mouse
+// rests on an icon the tile tells the icon's reason, elsewhere its own text (here a locked
+// device's). A tile made after the words were set shows their icons at once, and an icon
+// whose reason passed goes with its text.
+TEST (DeviceTileIconTest, AShownIconTellsItsReasonUntilTheReasonPasses)
+{
+    using Family = KNVCalvoriaDeviceGUIComponent;
+    struct IconCase
+    {
+        const char* name;
+        juce::uint32 status, flags;
+        std::function<juce::ImageComponent* (Family&)> icon;
+        juce::String reason;
+    };
+    const IconCase cases[] = {
+        { "busy", 0x1, 0, [] (Family& t) { return t.KgetBusyImage(); }, KUtility::KgetLocalizedShortText (27) },
+        { "muted", 0x4, 0, [] (Family& t) { return t.KgetMuteImage(); }, KUtility::KgetLocalizedShortText (28) },
+        { "failed upgrade", 0x2000, 0, [] (Family& t) { return t.KgetUpgradeFailedImage(); }, KUtility::KgetLocalizedShortText (217) },
+        { "amplifier warning", 0x4000, 0, [] (Family& t) { return t.KgetAmpWarningImage(); }, "Amp DC voltage fault\n" },
+        { "amplifier shutdown", 0x100000, 0, [] (Family& t) { return t.KgetAmpShutdownImage(); }, "Amp fault shutdown\n" },
+        { "outdated firmware", 0, 0x4, [] (Family& t) { return t.KgetOutdatedFirmwareImage(); },
+          KUtility::KgetLocalizedShortText (KDeviceTileRows::kShortOutdatedFirmware) },
+        { "incompatible firmware", 0, 0x8, [] (Family& t) { return t.KgetIncompatibleFirmwareImage(); },
+          KUtility::KgetLocalizedShortText (KDeviceTileRows::kShortIncompatibleFirmware) },
+    };
+    const auto locked = KUtility::KgetLocalizedShortText (KDeviceTileRows::kShortLocked);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KTileTest::KWorld world;
+        world.calvoriaRecord().KsetPassword ("SECRET");
+        world.record().KsetStatus (c.status);
+        world.record().KsetStatusFlags (c.flags, true);
+        auto made = world.makeTile (410001);
+        auto* tile = dynamic_cast<Family*> (made.get());
+        ASSERT_NE (nullptr, tile);
+        tile->KupdateAccessState();
+
+        auto* icon = c.icon (*tile);
+        ASSERT_TRUE (tile->KisShown (icon)) << "shown by the words as they stood when the tile was made";
+        const auto onIcon = icon->getBounds().getCentre();
+        EXPECT_EQ (tile, tile->getComponentAt (onIcon)) << "the icon lets the mouse through to the tile";
+        EXPECT_EQ (c.reason, tile->KgetTooltipAt (onIcon));
+        EXPECT_EQ (locked, tile->KgetTooltipAt ({ tile->getWidth() / 2, 2 }));
+        {
+            // What the tooltip window asks of the tile with the mouse resting on the icon.
+            KTest::KOnDesktop shown (*tile);
+            juce::Desktop::setMousePosition (tile->localPointToGlobal (onIcon));
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return tile->getMouseXYRelative() == onIcon; }));
+            EXPECT_EQ (c.reason, tile->getTooltip());
+        }
+
+        world.record().KsetStatus (0);
+        world.record().KsetStatusFlags (c.flags, false);
+        tile->KobtainDataFromModel();
+        EXPECT_FALSE (tile->KisShown (icon));
+        EXPECT_EQ (locked, tile->KgetTooltipAt (onIcon)) << "no reason left where the icon was";
+    }
 }
 
 TEST (DeviceTileWordRepeatTest, RepeatedWordChangesNothingAndAChildIsReused)

@@ -3,6 +3,7 @@
 // look-and-feel drawing the Chinese columns with the collection faces of this computer.
 
 #include "foundation/KSystemSettings.h"
+#include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KTestEnvironment.h"
@@ -332,6 +333,10 @@ TEST_F (FontCollections, AFaceLoadsAsATypefaceAndTheRegularStyleRepresentsItsFam
     ASSERT_TRUE (regular.replaceWithData (regularData.getData(), regularData.getSize()));
     ASSERT_TRUE (folder.getChildFile ("not-a-collection.ttf").replaceWithText ("ttcf"));
 
+    // A named pipe under a collection's name is passed over, never waited on.
+    KTest::KFifoOpenProbe pipe (folder.getChildFile ("fonts/a-pipe.ttc"));
+    ASSERT_TRUE (pipe.KisReady());
+
     const auto faces = KFontCollections::KfindFaces ({ folder, folder.getChildFile ("missing") });
     ASSERT_EQ (2u, faces.size());
     EXPECT_EQ ("DejaVu Sans", faces[0].family); // first seen in the bold file, taken from the regular one
@@ -350,6 +355,8 @@ TEST_F (FontCollections, AFaceLoadsAsATypefaceAndTheRegularStyleRepresentsItsFam
     }
 
     EXPECT_EQ (nullptr, KFontCollections::KloadTypeface ({ folder.getChildFile ("not-a-collection.ttf"), 0, "X" }));
+    EXPECT_EQ (nullptr, KFontCollections::KloadTypeface ({ pipe.KgetFile(), 0, "X" }));
+    EXPECT_FALSE (pipe.KwasOpened());
     EXPECT_EQ (nullptr, KFontCollections::KloadTypeface ({ regular, 2, "Liberation Sans" }));
     EXPECT_EQ ((juce::StringArray { "Arial", "DejaVu Sans", "Liberation Sans" }),
                KFontCollections::KaddFamilies ({ "Arial", "DejaVu Sans" }, faces));
