@@ -36,23 +36,16 @@ namespace
     constexpr juce::uint32 kDXFContainerFill = 0x00c0c0c0;
     constexpr juce::uint32 kDXFComponentFill = 0x00808080;
 
-    // An empty colour is written as no attribute, which reads as the default colour: empty
-    // text stands for the default wherever a colour is taken in, so that the first save
-    // writes what every later one writes.
-    juce::String colourOrDefault (const juce::String& text, const char* defaultColour)
-    {
-        return text.isEmpty() ? juce::String (defaultColour) : text;
-    }
-
     bool writeIntegerIfNot (juce::OutputStream& stream, const char* name, int value, int usual)
     {
         return value == usual || KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\"" + juce::String (value) + "\"");
     }
 
-    bool writeTextIfNotEmpty (juce::OutputStream& stream, const char* name, const juce::String& value)
+    // A colour is written even when empty: an empty name draws nothing, and a colour left out
+    // reads as the default colour, so the next save would write another value.
+    bool writeColour (juce::OutputStream& stream, const char* name, const juce::String& value)
     {
-        return value.isEmpty()
-            || KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\"" + KUtility::KescapeXMLText (value) + "\"");
+        return KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\"" + KUtility::KescapeXMLText (value) + "\"");
     }
 
     juce::String quotedScriptText (const juce::String& text)
@@ -147,9 +140,9 @@ bool KSizableComponent::KloadXMLAttribute (const juce::XmlElement& element)
     y = KUtility::KreadIntAttribute<int> (element, KObjectXml::Y, 0);
     width = KUtility::KreadIntAttribute<int> (element, KObjectXml::WIDTH, 0);
     height = KUtility::KreadIntAttribute<int> (element, KObjectXml::HEIGHT, 0);
-    componentColour = colourOrDefault (element.getStringAttribute (KObjectXml::COMP_COLOR), kDefaultComponentColour);
-    borderColour = colourOrDefault (element.getStringAttribute (KObjectXml::BORDER_COLOR), kDefaultBorderColour);
-    textColour = colourOrDefault (element.getStringAttribute (KObjectXml::TEXT_COLOR), kDefaultTextColour);
+    componentColour = element.getStringAttribute (KObjectXml::COMP_COLOR, kDefaultComponentColour);
+    borderColour = element.getStringAttribute (KObjectXml::BORDER_COLOR, kDefaultBorderColour);
+    textColour = element.getStringAttribute (KObjectXml::TEXT_COLOR, kDefaultTextColour);
     fontSize = KUtility::KreadIntAttribute<int> (element, KObjectXml::F_SIZE, kDefaultFontSize);
 
     if (auto* container = dynamic_cast<KContainerContent*> (this))
@@ -180,9 +173,9 @@ bool KSizableComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b, in
            && writeIntegerIfNot (stream, KObjectXml::Y, y, 0)
            && writeIntegerIfNot (stream, KObjectXml::WIDTH, width, 0)
            && writeIntegerIfNot (stream, KObjectXml::HEIGHT, height, 0)
-           && writeTextIfNotEmpty (stream, KObjectXml::COMP_COLOR, componentColour)
-           && writeTextIfNotEmpty (stream, KObjectXml::BORDER_COLOR, borderColour)
-           && writeTextIfNotEmpty (stream, KObjectXml::TEXT_COLOR, textColour)
+           && writeColour (stream, KObjectXml::COMP_COLOR, componentColour)
+           && writeColour (stream, KObjectXml::BORDER_COLOR, borderColour)
+           && writeColour (stream, KObjectXml::TEXT_COLOR, textColour)
            && writeIntegerIfNot (stream, KObjectXml::F_SIZE, fontSize, kDefaultFontSize)))
         return false;
 
@@ -253,13 +246,11 @@ bool KSizableComponent::KsetPropertyData (int propertyNumber, const juce::var& v
         case kPropertyBorderColour:
         case kPropertyTextColour:
         {
-            const auto* defaultColour = propertyNumber == kPropertyObjectColour ? kDefaultComponentColour
-                                      : propertyNumber == kPropertyBorderColour ? kDefaultBorderColour
-                                                                                : kDefaultTextColour;
             auto text = value.toString();
             if (text == kDefaultColourRequest)
-                text = defaultColour;
-            text = colourOrDefault (text, defaultColour);
+                text = propertyNumber == kPropertyObjectColour ? kDefaultComponentColour
+                     : propertyNumber == kPropertyBorderColour ? kDefaultBorderColour
+                                                               : kDefaultTextColour;
 
             (propertyNumber == kPropertyObjectColour ? componentColour
              : propertyNumber == kPropertyBorderColour ? borderColour

@@ -96,14 +96,13 @@ TEST (SizableComponent, AbsentAttributesReadAsTheirDefaults)
     EXPECT_EQ (0, bare->KgetWidth());
     EXPECT_EQ (0, bare->KgetHeight());
 
-    // An empty colour is saved as none, which reads as the default: it reads as the default
-    // already, so that the first save writes what the next one writes. It saved without the
-    // colour and saved the default the second time.
+    // An empty colour (drawn as none) is kept and saved as an empty attribute: it was saved as
+    // no attribute, which reads as the default colour, so the second save wrote another value.
     auto empty = loaded ("COMP_COLOR=\"\" BORDER_COLOR=\"\" TEXT_COLOR=\"\"");
-    EXPECT_EQ ("black", empty->KgetComponentColour());
-    EXPECT_EQ ("darkslategrey", empty->KgetBorderColour());
-    EXPECT_EQ ("white", empty->KgetTextColour());
-    EXPECT_EQ (" DEF_ID=\"70000\" COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\" TEXT_COLOR=\"white\">", KTest::KsavedXML (*empty));
+    EXPECT_TRUE (empty->KgetComponentColour().isEmpty());
+    EXPECT_TRUE (empty->KgetBorderColour().isEmpty());
+    EXPECT_TRUE (empty->KgetTextColour().isEmpty());
+    EXPECT_EQ (" DEF_ID=\"70000\" COMP_COLOR=\"\" BORDER_COLOR=\"\" TEXT_COLOR=\"\">", KTest::KsavedXML (*empty));
 }
 
 TEST (SizableComponent, GeometryPropertiesSnapAndStayOnThePage)
@@ -169,7 +168,7 @@ TEST (SizableComponent, ColourAndFontProperties)
     const Case cases[] = {
         { 9, "DEFAULT", "white" }, { 9, "default", "default" }, { 8, "DEFAULT", "darkslategrey" },
         { 7, "DEFAULT", "black" }, { 7, "no such colour", "no such colour" }, { 8, "Red", "Red" },
-        { 9, "", "white" }, { 8, "", "darkslategrey" }, { 7, "", "black" } };
+        { 9, "", "" } };
 
     for (const auto& c : cases)
     {

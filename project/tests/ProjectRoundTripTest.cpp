@@ -245,7 +245,7 @@ TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneA
 }
 
 // A value the reader takes but the writer drops or changes saved differently the second time:
-// an empty colour was saved as none, which read back as the default; a point type other than
+// an empty colour (drawn as none) was saved as no colour, which read back as the default; a point type other than
 // its kind's was saved as none (type 0), which read back as the kind's. The first save now
 // writes what every later save writes. A second value of one parameter in a preset, or a
 // second preset of one number in a module, was dropped by the save in silence; it is now
@@ -269,10 +269,10 @@ TEST_F (ProjectRoundTripTest, ValuesReadAreSavedTheSameFromTheFirstSaveOn)
     };
     const Case cases[] = {
         { "an empty text colour of the preset list", populated, "TEXT_COLOR=\"white\" CONTAINER_WIDTH=\"0\"",
-          "TEXT_COLOR=\"\" CONTAINER_WIDTH=\"0\"", "TEXT_COLOR=\"white\" CONTAINER_WIDTH=\"0\"", 0 },
+          "TEXT_COLOR=\"\" CONTAINER_WIDTH=\"0\"", "TEXT_COLOR=\"\" CONTAINER_WIDTH=\"0\"", 0 },
         { "an empty object colour of a device", populated, "COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\" TEXT_COLOR=\"white\" CONTAINER_WIDTH=\"3000\"",
           "COMP_COLOR=\"\" BORDER_COLOR=\"\" TEXT_COLOR=\"\" CONTAINER_WIDTH=\"3000\"",
-          "COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\" TEXT_COLOR=\"white\" CONTAINER_WIDTH=\"3000\"", 0 },
+          "COMP_COLOR=\"\" BORDER_COLOR=\"\" TEXT_COLOR=\"\" CONTAINER_WIDTH=\"3000\"", 0 },
         { "an empty background colour of a panel's page", panel, "BG_COLOR=\"transparentBlack\"", "BG_COLOR=\"\"", "BG_COLOR=\"transparentBlack\"", 0 },
         { "type 0 of a control block's logic input", site, "<CL_IN DEF_ID=\"280017\" BLBL=\" 1\" GT=\"1\" PT=\"17\">",
           "<CL_IN DEF_ID=\"280017\" BLBL=\" 1\" GT=\"1\" PT=\"0\">", "<CL_IN DEF_ID=\"280017\" BLBL=\" 1\" GT=\"1\" PT=\"17\">", 0 },
