@@ -448,7 +448,7 @@ void KProjectEditorPanel::KstopOnlineServices()
     kswitchPeriodicReads (false);
     // Connections to other makers' devices close on the next tick; a later go-online opens
     // them afresh.
-    if (auto* client = K3rdPartyService::KgetInstance().KgetTCPClient())
+    if (const auto client = K3rdPartyService::KgetInstance().KgetTCPClient())
         client->KinactivateAllConnections();
 }
 

@@ -90,9 +90,11 @@ KQoConsole::~KQoConsole()
         projectViewButton.reset();
     }
 
-    // Services first: their threads call into the managers deleted below.
+    // Services first: their threads call into the managers deleted below. The processor
+    // pool goes with them, after the discovered devices and before the proxy managers: its
+    // release ends the commands still running and refuses new ones, before any proxy goes.
     if (! settings().noNetworkInterface)
-        KDeviceServices::KstopDeviceServices();
+        KDeviceServices::KstopDeviceServices (true);
 
     if (networkViewPanel != nullptr)
     {
@@ -117,17 +119,17 @@ KQoConsole::~KQoConsole()
     componentSelectionPanel = nullptr;
     objectPropertyPanel = nullptr;
 
-    // The managers the services made, also those an offline run made on first use. The pool
-    // goes after the proxies: their owners have waited for the commands queued on them.
+    // The managers the services made, also those an offline run made on first use, in the
+    // same order: the pool before the proxies, so that no command runs on a proxy deleted.
     consoleReleaseUSBProxy (usbDevice, usbProxy);
     KPhysicalDeviceManager::KdeleteInstance();
+    KProxyProcessorPool::KreleaseInstance();
     KVarlinkDeviceProxyManager::KdeleteInstance();
     KDanteDeviceProxyManager::KdeleteInstance();
     KCalvoriaDeviceProxyManager::KdeleteInstance();
     KPembraDeviceProxyManager::KdeleteInstance();
     KGallentaDeviceProxyManager::KdeleteInstance();
     KDSPProxyManager::KdeleteInstance();
-    KProxyProcessorPool::KreleaseInstance();
     KLuaDeviceDriverManager::KgetInstance().KremoveAllDeviceDrivers();
 
     // The tick goes first, so that no listener is called once it is gone; then every socket

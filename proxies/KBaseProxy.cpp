@@ -70,8 +70,9 @@ bool KBaseProxy::KprocessRemoteCommandsInOrder (int mode, const std::vector<KRem
         return false;
     }
 
-    auto* pool = KProxyProcessorPool::KgetInstance();
-    auto* processor = pool != nullptr ? pool->KgetProxyProcessor() : nullptr;
+    // Held until the processor has started: the console may release the pool meanwhile.
+    const auto pool = KProxyProcessorPool::KholdInstance();
+    auto* processor = pool ? pool->KgetProxyProcessor() : nullptr;
     if (processor != nullptr)
     {
         processor->KsetRemoteCommands (this, commands);

@@ -106,6 +106,10 @@ bool KCalvoriaDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array
                         KsetProxyState (kStateOnline);
                         return true;
                     }
+                    // Stopped services reach no unit: retrying would only hold the console's
+                    // close, which waits for the running commands, past its wait.
+                    if (! calvoriaDspService().KhasTCPClient())
+                        break;
                     juce::Thread::sleep (kgetNetworkSettings().calvoriaOnlineReadRetryWaitMs);
                 }
                 return calvoriaDspFail ("KCalvoriaDSPDeviceProxy->KperformRemoteCommand: Online Full Read action failed after all retry.");

@@ -114,6 +114,12 @@ bool KCalvoriaDeviceProxy::KperformRemoteCommand (int code, const juce::Array<ju
             case kUdpTestCommand:
             {
                 const bool result = kperformUdpTest();
+                // Only an online unit gets the ticks that time the test: one offline as the test
+                // was armed, or gone offline meanwhile (the change may have looked before the test
+                // waited for its reply), fails it at once rather than leaving the screen waiting
+                // until the unit returns.
+                if (! KisOnline())
+                    kendUdpTestUnanswered();
                 KsendProxyActionMessage (calvoriaUdpTestChanged);
                 return result;
             }
@@ -278,8 +284,28 @@ void KCalvoriaDeviceProxy::KsetDeviceOnlineStatus (bool isOnline)
 {
     const bool wasOnline = KisOnline();
     KDeviceProxy::KsetDeviceOnlineStatus (isOnline);
-    if (KisOnline() != wasOnline)
-        kqueueOnlineWork (KisOnline());
+    if (KisOnline() == wasOnline)
+        return;
+
+    if (! KisOnline() && kendUdpTestUnanswered())
+        KsendProxyActionMessage (calvoriaUdpTestChanged);
+    kqueueOnlineWork (KisOnline());
+}
+
+bool KCalvoriaDeviceProxy::kendUdpTestUnanswered()
+{
+    // An offline proxy leaves the network timer, whose ticks time the test: without this the
+    // screen would show the test in progress until the unit came back.
+    if (udpTestRepeat.load() || udpTestState.load() != kTestSent)
+        return false;
+
+    // A reply on the service's thread clears the pending count first and then wins.
+    int pending = udpTestPending.load();
+    if (pending == -1 || ! udpTestPending.compare_exchange_strong (pending, -1))
+        return false;
+
+    udpTestState = kTestFailed;
+    return true;
 }
 
 void KCalvoriaDeviceProxy::KnetworkTimerCallback()

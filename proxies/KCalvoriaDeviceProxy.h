@@ -123,7 +123,8 @@ public:
     juce::String KgetVersionText() const override;
     int KgetIOCount (int kind, int direction) const override;
 
-    /** As the base; a change of the online flag queues command 6 (online) or 7 (offline).
+    /** As the base; a change of the online flag queues command 6 (online) or 7 (offline),
+        and going offline ends a UDP test that waits for its reply as failed.
         A proxy that orders its online work (korderOnlineWorkAfterOfflineWork) holds command 6
         back while offline work queued before it still runs; the end of that work queues it
         when the proxy is still online then. */
@@ -392,6 +393,10 @@ private:
     std::optional<KIPv4Bytes> kreadAddress (KIPv4Bytes KRecordFields::*field) const;
 
     bool kperformUdpTestVia (const juce::String* interfaces);
+
+    /** Ends a single UDP test that still waits for its reply as failed, as its time-out does;
+        true when it did. A running statistic is left alone. Any thread. */
+    bool kendUdpTestUnanswered();
     bool krequestLoad (int code, KKelvanFirmware* firmware, juce::String& errorText);
 
     std::atomic<bool> udpTestRepeat { false };

@@ -23,8 +23,8 @@ namespace
     class KCalvoriaServiceRequests final : public KCalvoriaProxyRequests
     {
     public:
-        bool KhasTCPClient() override { return service().KgetTCPClient() != nullptr; }
-        bool KhasUDPClient() override { return service().KgetUDPClient() != nullptr; }
+        bool KhasTCPClient() override { return service().KhasTCPClient(); }
+        bool KhasUDPClient() override { return service().KhasUDPClient(); }
 
         bool KsendRemoteResetRequest (const KCalvoriaDeviceID& id, bool alsoUdp) override
         {

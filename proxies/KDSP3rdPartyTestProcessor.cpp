@@ -48,7 +48,7 @@ void KDSP3rdPartyTestProcessor::run()
     }
 
     // KtestDeviceConnection opens no socket for an unusable address or port.
-    const bool connected = service.KgetTCPClient() != nullptr && service.KtestDeviceConnection (&snapshot);
+    const bool connected = service.KhasTCPClient() && service.KtestDeviceConnection (&snapshot);
     const juce::ScopedLock sl (KgetResultLock());
     identifier->KsetTestState (connected ? kStatusConnected : kStatusNotConnected);
 }

@@ -157,8 +157,9 @@ bool KDSPProxy::KreadProxyDSPValueFromNetwork()
 
 bool KDSPProxy::kqueueDSPCommand (int code)
 {
-    auto* pool = KProxyProcessorPool::KgetInstance();
-    auto* processor = pool != nullptr ? pool->KgetProxyProcessor() : nullptr;
+    // Held until the processor has started: the console may release the pool meanwhile.
+    const auto pool = KProxyProcessorPool::KholdInstance();
+    auto* processor = pool ? pool->KgetProxyProcessor() : nullptr;
     if (processor == nullptr)
         return false;
 

@@ -183,6 +183,10 @@ bool KPembraDSPDeviceProxy::KperformRemoteCommand (int code, const juce::Array<j
                         KsetProxyState (kStateOnline);
                         return true;
                     }
+                    // Stopped services reach no unit: retrying would only hold the console's
+                    // close, which waits for the running commands, past its wait.
+                    if (! pembraDspService().KhasTCPClients())
+                        break;
                     juce::Thread::sleep (settings.pembraOnlineReadRetryWaitMs);
                 }
                 return pembraDspFail ("KPembraDSPDeviceProxy->KperformRemoteCommand: Online Full Read action failed after all retry.");

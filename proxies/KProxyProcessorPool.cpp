@@ -10,12 +10,13 @@
 namespace
 {
     // The process-wide pool: made at most once, so that a command queued during shutdown
-    // finds no pool rather than a new one that nobody releases.
+    // finds no pool rather than a new one that nobody releases. Threads other than the
+    // message thread hand out its processors through a hold, which its release waits for.
     struct ProxyPoolSlot
     {
         std::mutex mutex;
         bool made = false; ///< made, or released before its first use
-        std::atomic<KProxyProcessorPool*> instance { nullptr };
+        KRetirableSlot<KProxyProcessorPool> pool;
     };
 
     ProxyPoolSlot& proxyPoolSlot()
@@ -50,6 +51,10 @@ KProxyProcessorPool::~KProxyProcessorPool()
         if (auto* timer = context.KfindTimerManager())
             timer->KremoveTimerListener (this);
 
+    // The commands still waiting for their turn never start: the console releases the pool
+    // before the proxies go, and each would only lengthen the wait for the running ones.
+    KdropWaitingCommands (nullptr);
+
     const bool released = KreleaseProcessors (context.settings.proxyPoolStopWaitMs);
 
     // A processor left running must start nothing more when it ends.
@@ -71,42 +76,49 @@ KProxyProcessorPool::~KProxyProcessorPool()
 
 KProxyProcessorPool* KProxyProcessorPool::KgetInstance()
 {
+    return KholdInstance().get();
+}
+
+KRetirableSlot<KProxyProcessorPool>::Handle KProxyProcessorPool::KholdInstance()
+{
     auto& slot = proxyPoolSlot();
-    if (auto* instance = slot.instance.load())
-        return instance;
+    if (auto held = slot.pool.Kget())
+        return held;
 
     const std::lock_guard<std::mutex> guard (slot.mutex);
     if (! slot.made)
     {
         slot.made = true;
-        slot.instance = new KProxyProcessorPool();
+        slot.pool.Kput (std::make_unique<KProxyProcessorPool>());
     }
-    return slot.instance.load();
+    return slot.pool.Kget();
 }
 
 KProxyProcessorPool* KProxyProcessorPool::KfindInstance()
 {
-    return proxyPoolSlot().instance.load();
+    return proxyPoolSlot().pool.Kget().get();
 }
 
 void KProxyProcessorPool::KreleaseInstance()
 {
     auto& slot = proxyPoolSlot();
-
-    std::unique_ptr<KProxyProcessorPool> released;
     {
         // A pool released before its first use is never made afterwards either.
         const std::lock_guard<std::mutex> guard (slot.mutex);
         slot.made = true;
-        released.reset (slot.instance.exchange (nullptr));
     }
+
+    // A hold lasts one hand-out, far shorter than the wait; the pool's own deletion then
+    // waits for the commands that run.
+    if (! slot.pool.Kretire ([] (KProxyProcessorPool&) {}, KNetworkSettings().proxyPoolStopWaitMs))
+        KUtility::KwriteLog (K_LOG_ERROR, "KProxyProcessorPool->KreleaseInstance: A hand-out still holds the pool. It is left to it!");
 }
 
 void KProxyProcessorPool::KresetReleasedInstanceForTests()
 {
     auto& slot = proxyPoolSlot();
     const std::lock_guard<std::mutex> guard (slot.mutex);
-    if (slot.instance.load() == nullptr)
+    if (! slot.pool.KisSet())
         slot.made = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/KRetirableSlot.h"
 #include "net/KNetworkContext.h"
 #include "net/KNetworkTimerListener.h"
 #include "proxies/KProxyProcessor.h"
@@ -31,20 +32,28 @@ class KProxyProcessorPool : public KNetworkTimerListener
 public:
     explicit KProxyProcessorPool (const KNetworkContext& context = {});
 
-    /** Leaves the timer, waits up to the settings' stop wait for the commands still running,
-        then deletes every processor; a processor still running a command after that is left
-        running, and logged, rather than deleted under it. */
+    /** Leaves the timer, lets the commands that wait for their turn go (they never run),
+        waits up to the settings' stop wait for the commands still running, then deletes every
+        processor; a processor still running a command after that is left running, and
+        logged, rather than deleted under it. */
     ~KProxyProcessorPool() override;
 
-    /** The process-wide pool, made on the first call; null once KreleaseInstance has run. */
+    /** The process-wide pool, made on the first call; null once KreleaseInstance has run.
+        For the message thread, which releases it; other threads hold it (KholdInstance). */
     static KProxyProcessorPool* KgetInstance();
+
+    /** The process-wide pool held for one hand-out: take a processor, set its command and
+        start it, then let the handle go. Made on the first call; empty once KreleaseInstance
+        has begun. Any thread: the release waits for the holds taken before it. */
+    static KRetirableSlot<KProxyProcessorPool>::Handle KholdInstance();
 
     /** The process-wide pool if it exists; never makes one. */
     static KProxyProcessorPool* KfindInstance();
 
-    /** Deletes the process-wide pool; from then on KgetInstance answers null and queued
-        commands are refused. Called once by the console as it closes, on the message thread,
-        after the proxies are gone. */
+    /** Deletes the process-wide pool once the hand-outs in progress on other threads have
+        let it go; from then on KgetInstance answers null and queued commands are refused.
+        Called once by the console as it closes, on the message thread, before the proxies
+        go. */
     static void KreleaseInstance();
 
     /** Lets the next KgetInstance make a pool again after KreleaseInstance: for a test

@@ -27,13 +27,16 @@ void K3rdPartyService::KstartClients()
 {
     KstopClients();
 
+    // Each in place only once it runs: a call on another thread may take it at once.
     const auto& context = KgetNetworkContext();
-    tcpClient = std::make_unique<KTCPClient> (context);
-    tcpClient->KsetIdleLimit (context.settings.thirdPartyClientIdleLimitMs);
-    tcpClient->KstartClient();
+    auto tcp = std::make_unique<KTCPClient> (context);
+    tcp->KsetIdleLimit (context.settings.thirdPartyClientIdleLimitMs);
+    tcp->KstartClient();
+    tcpClient.Kput (std::move (tcp));
 
-    udpClient = std::make_unique<KUDPClient> (0, context);
-    udpClient->KstartClient();
+    auto udp = std::make_unique<KUDPClient> (0, context);
+    udp->KstartClient();
+    udpClient.Kput (std::move (udp));
 }
 
 bool K3rdPartyService::KstopClients()
@@ -49,8 +52,8 @@ bool K3rdPartyService::ktcpSendCommandAndGetReply (const juce::String& ip, int p
 {
     int result = -1;
 
-    if (tcpClient != nullptr)
-        result = tcpClient->KsendMessageAndGetReply (ip, port, ! keep, command.getData(), (int) command.getSize(),
+    if (const auto client = tcpClient.Kget())
+        result = client->KsendMessageAndGetReply (ip, port, ! keep, command.getData(), (int) command.getSize(),
                                                      reply.getData(), (int) reply.getSize(), true, useTerminator, terminator);
 
     if (result < 0)
@@ -66,7 +69,8 @@ bool K3rdPartyService::ktcpSendCommandAndGetReply (const juce::String& ip, int p
 
 bool K3rdPartyService::kudpSendCommand (const juce::String& ip, int port, const juce::MemoryBlock& command)
 {
-    if (udpClient == nullptr || ! udpClient->KsendMessage (ip, port, command.getData(), (int) command.getSize()))
+    const auto client = udpClient.Kget();
+    if (! client || ! client->KsendMessage (ip, port, command.getData(), (int) command.getSize()))
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaService->kudpSendCommand: Error writing 3rd party UDP message to remote");
         return false;
@@ -88,7 +92,7 @@ bool K3rdPartyService::KsendDSPWriteCommand (const KDSP3rdPartyParameterID* para
         case KDSP3rdPartyParameterID::kTransportTCP:
         {
             juce::MemoryBlock noReply;
-            if (tcpClient != nullptr
+            if (tcpClient.KisSet()
                 && ktcpSendCommandAndGetReply (parameter->KgetIP(), parameter->KgetPort(), parameter->KgetKeepConnected(),
                                                command, noReply, false, 0))
                 return true;
@@ -98,7 +102,7 @@ bool K3rdPartyService::KsendDSPWriteCommand (const KDSP3rdPartyParameterID* para
         }
 
         case KDSP3rdPartyParameterID::kTransportUDP:
-            if (udpClient != nullptr && kudpSendCommand (parameter->KgetIP(), parameter->KgetPort(), command))
+            if (udpClient.KisSet() && kudpSendCommand (parameter->KgetIP(), parameter->KgetPort(), command))
                 return true;
 
             KUtility::KwriteLogText (K_LOG_ERROR, "K3rdPartyService->KsendDSPWriteCommand: Error sending UDP DSP write command. Send Aborted!");
@@ -129,7 +133,7 @@ bool K3rdPartyService::KsendDSPReadCommand (const KDSP3rdPartyParameterID* param
     bool hasEnd = false;
     juce::uint8 endByte = 0;
 
-    const bool sent = tcpClient != nullptr
+    const bool sent = tcpClient.KisSet()
                       && parameter->KprepareReplyBuffer (reply, expectedLength, hasEnd, endByte)
                       && ktcpSendCommandAndGetReply (parameter->KgetIP(), parameter->KgetPort(), parameter->KgetKeepConnected(),
                                                      command, reply, hasEnd, endByte);
@@ -156,7 +160,7 @@ bool K3rdPartyService::KsendDSPTestWriteCommand (KDSP3rdPartyParameterID* parame
     {
         case KDSP3rdPartyParameterID::kTransportTCP:
         {
-            if (tcpClient == nullptr)
+            if (! tcpClient.KisSet())
             {
                 KUtility::KwriteLogText (K_LOG_ERROR, "K3rdPartyService->KsendDSPTestWriteCommand: Error sending TCP DSP Test write command. null value. Send Aborted!");
                 return false;
@@ -184,7 +188,7 @@ bool K3rdPartyService::KsendDSPTestWriteCommand (KDSP3rdPartyParameterID* parame
         }
 
         case KDSP3rdPartyParameterID::kTransportUDP:
-            if (udpClient == nullptr)
+            if (! udpClient.KisSet())
             {
                 KUtility::KwriteLogText (K_LOG_ERROR, "K3rdPartyService->KsendDSPTestWriteCommand: Error sending UDP DSP Test write command. null value. Send Aborted!");
                 return false;
@@ -226,7 +230,7 @@ bool K3rdPartyService::KsendDSPTestReadCommand (KDSP3rdPartyParameterID* paramet
     bool hasEnd = false;
     juce::uint8 endByte = 0;
 
-    if (tcpClient == nullptr || ! parameter->KprepareReplyBuffer (reply, expectedLength, hasEnd, endByte))
+    if (! tcpClient.KisSet() || ! parameter->KprepareReplyBuffer (reply, expectedLength, hasEnd, endByte))
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "K3rdPartyService->KsendDSPTestReadCommand: Error sending DSP read command. Null value. Send Aborted!");
         return false;
@@ -248,7 +252,10 @@ bool K3rdPartyService::KsendDSPTestReadCommand (KDSP3rdPartyParameterID* paramet
 
 bool K3rdPartyService::KtestDeviceConnection (const KDSP3rdPartyParameterID* parameter)
 {
-    if (parameter == nullptr || tcpClient == nullptr)
+    // The connect wait is read with the client held, as every call reads the context: a
+    // restart of the services changes it in between.
+    const auto client = tcpClient.Kget();
+    if (parameter == nullptr || ! client)
         return false;
 
     juce::uint8 address[4] = {};

@@ -80,8 +80,10 @@ public:
     void KaddDSPServiceListener (K3rdPartyDSPServiceListener* listener) { dspListeners.Kadd (listener); }
     void KremoveDSPServiceListener (K3rdPartyDSPServiceListener* listener) { dspListeners.Kremove (listener); }
 
-    bool KhasClients() const noexcept { return tcpClient != nullptr || udpClient != nullptr; }
-    KTCPClient* KgetTCPClient() const noexcept { return tcpClient.get(); }
+    bool KhasClients() const { return tcpClient.KisSet() || udpClient.KisSet(); }
+    bool KhasTCPClient() const { return tcpClient.KisSet(); }
+    /** The client held for the caller until the handle goes; empty when none runs. */
+    KRetirableSlot<KTCPClient>::Handle KgetTCPClient() const { return tcpClient.Kget(); }
 
 private:
     K3rdPartyService();
@@ -89,8 +91,10 @@ private:
     /** The room a test write gives the reply of a device that ends its messages. */
     static constexpr int kTestReplyRoom = 100;
 
-    std::unique_ptr<KTCPClient> tcpClient;
-    std::unique_ptr<KUDPClient> udpClient;
+    // Proxy commands reach the clients while the message thread stops or restarts the
+    // service: through handles, never bare pointers.
+    KRetirableSlot<KTCPClient> tcpClient;
+    KRetirableSlot<KUDPClient> udpClient;
     KConcurrentListenerList<K3rdPartyDSPServiceListener> dspListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (K3rdPartyService)

@@ -100,12 +100,15 @@ void KCalvoriaService::KstartClients()
 {
     KstopClients();
 
+    // Each in place only once it runs: a call on another thread may take it at once.
     const auto& context = KgetNetworkContext();
-    tcpClient = std::make_unique<KTCPClient> (context);
-    tcpClient->KstartClient();
+    auto tcp = std::make_unique<KTCPClient> (context);
+    tcp->KstartClient();
+    tcpClient.Kput (std::move (tcp));
 
-    udpClient = std::make_unique<KUDPClient> (0, context);
-    udpClient->KstartClient();
+    auto udp = std::make_unique<KUDPClient> (0, context);
+    udp->KstartClient();
+    udpClient.Kput (std::move (udp));
 }
 
 bool KCalvoriaService::KstopClients()
@@ -227,7 +230,7 @@ bool KCalvoriaService::KsendDeviceInfoRequest()
     calvoriaInitializeOwnBuffer (message);
     message.KloadCommand (kCalvoriaDeviceInfoRequestCommand, 0, 0);
 
-    if (udpClient == nullptr)
+    if (! udpClient.KisSet())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->KsendDeviceInfoRequest: UDP Client not available. Send Aborted!");
         return false;
@@ -246,7 +249,7 @@ bool KCalvoriaService::KsendDeviceInfoRequest()
 
 bool KCalvoriaService::KsendDeviceInfoRequest (juce::uint64 deviceID)
 {
-    if (udpClient == nullptr)
+    if (! udpClient.KisSet())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->KsendDeviceInfoRequest: UDP Client not available. Send Aborted!");
         return false;
@@ -322,6 +325,15 @@ void KCalvoriaService::kperformPeriodicWork()
 
 bool KCalvoriaService::kudpSendCommandToAllInterfaces (const KDeviceID* target, KCalvoriaMessage& message)
 {
+    // Held for the whole send; the context is read only while a client is held, so that a
+    // restart of the services, which changes it between its clients, never meets the read.
+    const auto client = udpClient.Kget();
+    if (! client)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService::kudpSendCommandToAllInterfaces: *** Error writing UDP message to generic interface");
+        return false;
+    }
+
     const auto& settings = KgetNetworkContext().settings;
     const auto address = target != nullptr ? target->KgetIPText() : settings.broadcastAddress;
     const int port = settings.binaryProtocolDeviceUDPPort;
@@ -340,7 +352,7 @@ bool KCalvoriaService::kudpSendCommandToAllInterfaces (const KDeviceID* target, 
 
     const auto sendOnOwnRoute = [&]
     {
-        if (udpClient != nullptr && udpClient->KsendMessage (address, port, bytes, (int) size))
+        if (client->KsendMessage (address, port, bytes, (int) size))
             return true;
 
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService::kudpSendCommandToAllInterfaces: *** Error writing UDP message to generic interface");
@@ -355,7 +367,7 @@ bool KCalvoriaService::kudpSendCommandToAllInterfaces (const KDeviceID* target, 
         return sendOnOwnRoute();
 
     for (const auto& interfaceAddress : interfaces)
-        if (udpClient == nullptr || ! udpClient->KsendMessageToInterface (address, interfaceAddress, port, bytes, (int) size))
+        if (! client->KsendMessageToInterface (address, interfaceAddress, port, bytes, (int) size))
             KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaService::kudpSendCommandToAllInterfaces: *** Error writing UDP message to interface :"
                                                       + interfaceAddress);
     return true;
@@ -576,7 +588,7 @@ juce::uint8 KCalvoriaService::khandleUDPCPUMessage (const juce::uint8* data, int
 
 bool KCalvoriaService::ksendSystemDeviceInfo()
 {
-    if (udpClient == nullptr || systemDevice == nullptr)
+    if (! udpClient.KisSet() || systemDevice == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ksendSystemDeviceInfo: UDP Client not available. Send Aborted!");
         return false;
@@ -598,6 +610,13 @@ bool KCalvoriaService::KsendDeviceUDPTestResponse (const KDeviceID* target)
 
 bool KCalvoriaService::kudpSendCommand (const KDeviceID* target, KCalvoriaMessage& message)
 {
+    const auto client = udpClient.Kget();
+    if (! client)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->kudpSendCommand: Error writing UDP message to remote");
+        return false;
+    }
+
     const auto& settings = KgetNetworkContext().settings;
     const auto address = target != nullptr ? target->KgetIPText() : settings.broadcastAddress;
 
@@ -607,8 +626,7 @@ bool KCalvoriaService::kudpSendCommand (const KDeviceID* target, KCalvoriaMessag
 
     juce::uint32 size = 0;
     const auto* bytes = message.KgetSendBuffer (size);
-    if (udpClient != nullptr && bytes != nullptr && size > 0
-        && udpClient->KsendMessage (address, settings.binaryProtocolDeviceUDPPort, bytes, (int) size))
+    if (bytes != nullptr && size > 0 && client->KsendMessage (address, settings.binaryProtocolDeviceUDPPort, bytes, (int) size))
         return true;
 
     KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->kudpSendCommand: Error writing UDP message to remote");
@@ -618,6 +636,13 @@ bool KCalvoriaService::kudpSendCommand (const KDeviceID* target, KCalvoriaMessag
 bool KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces (const KDeviceID* target, const juce::String& interfaceAddress,
                                                                      KCalvoriaMessage& message)
 {
+    const auto client = udpClient.Kget();
+    if (! client)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces: *** Null udp client object :");
+        return false;
+    }
+
     const auto& settings = KgetNetworkContext().settings;
     const auto address = target != nullptr ? target->KgetIPText() : settings.broadcastAddress;
 
@@ -625,18 +650,12 @@ bool KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces (const KDevi
     message.KsetTransportMarker (KCalvoriaMessage::kTransportUDP);
     message.KupdateMessageLengthAndCRC();
 
-    if (udpClient == nullptr)
-    {
-        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces: *** Null udp client object :");
-        return false;
-    }
-
     const bool known = KUtility::KgetSystemSettings().localIPAddresses.contains (interfaceAddress);
     juce::uint32 size = 0;
     const auto* bytes = message.KgetSendBuffer (size);
     if (bytes != nullptr && size > 0
-        && udpClient->KsendMessageToInterface (address, known ? interfaceAddress : juce::String(),
-                                               settings.binaryProtocolDeviceUDPPort, bytes, (int) size))
+        && client->KsendMessageToInterface (address, known ? interfaceAddress : juce::String(),
+                                            settings.binaryProtocolDeviceUDPPort, bytes, (int) size))
         return true;
 
     KUtility::KwriteLogText (K_LOG_ERROR, "KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces: *** Error writing UDP message to interface :"
@@ -675,15 +694,24 @@ bool KCalvoriaService::kexchange (const KDeviceID* target, KCalvoriaMessage& req
     const auto count = (int) juce::jmin<juce::uint64> (length + 2, request.KgetBufferSize());
     const auto* bytes = request.KgetBuffer();
     const bool plainSend = juce::String (where) == "ktcpSendCommand";
-    const auto& settings = KgetNetworkContext().settings;
 
     for (int retriesLeft = 1;;)
     {
-        const int received = tcpClient != nullptr && bytes != nullptr && reply.KgetBuffer() != nullptr
-                                 ? tcpClient->KsendMessageAndGetReply (target->KgetIPText(), settings.binaryProtocolCommandPort, true,
-                                                                       bytes, count, reply.KgetBuffer(), (int) reply.KgetBufferSize(),
-                                                                       false, false, 0)
-                                 : -1;
+        int received = -1;
+        int busyRetryMs = 0;
+        {
+            // Held for this attempt alone, not across the busy wait below: a stop of the
+            // services ends the attempt and then waits for nothing more.
+            const auto client = tcpClient.Kget();
+            if (client && bytes != nullptr && reply.KgetBuffer() != nullptr)
+            {
+                const auto& settings = KgetNetworkContext().settings;
+                busyRetryMs = settings.binaryBusyRetryMs;
+                received = client->KsendMessageAndGetReply (target->KgetIPText(), settings.binaryProtocolCommandPort, true, bytes, count,
+                                                            reply.KgetBuffer(), (int) reply.KgetBufferSize(), false, false, 0);
+            }
+        }
+
         if (received <= 0)
         {
             KUtility::KwriteLogText (K_LOG_ERROR, prefix + (plainSend ? "Error writing TCP message to remote"
@@ -718,7 +746,7 @@ bool KCalvoriaService::kexchange (const KDeviceID* target, KCalvoriaMessage& req
         }
 
         KUtility::KwriteLogText (K_LOG_WARNING, prefix + "Device Busy waiting to retry");
-        juce::Thread::sleep (settings.binaryBusyRetryMs);
+        juce::Thread::sleep (busyRetryMs);
         if (--retriesLeft < 0)
         {
             KUtility::KwriteLogText (K_LOG_WARNING, prefix + "Failed after all retry");
@@ -759,8 +787,8 @@ bool KCalvoriaService::ktcpSendCommandWithNoReply (const KDeviceID* target, KCal
 
     juce::uint32 size = 0;
     const auto* bytes = request.KgetSendBuffer (size);
-    if (tcpClient != nullptr && bytes != nullptr && size > 0
-        && tcpClient->KsendMessage (target->KgetIPText(), bytes, (int) size))
+    const auto client = tcpClient.Kget();
+    if (client && bytes != nullptr && size > 0 && client->KsendMessage (target->KgetIPText(), bytes, (int) size))
         return true;
 
     KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ktcpSendCommand: Error writing TCP message with NO reply to remote");
@@ -791,7 +819,7 @@ bool KCalvoriaService::ksendSimpleRequest (const KDeviceID* target, KCalvoriaMes
 {
     KCalvoriaCPUCommandMessage reply;
     calvoriaInitializeOwnBuffer (reply);
-    if (tcpClient != nullptr && ktcpSendCommandAndGetReply (target, request, reply))
+    if (tcpClient.KisSet() && ktcpSendCommandAndGetReply (target, request, reply))
         return true;
 
     KUtility::KwriteLogText (K_LOG_ERROR, juce::String (failure) + juce::String::formatted ("0x%4x", (unsigned) command));
@@ -815,7 +843,7 @@ bool KCalvoriaService::kstartSequence (const KDeviceID* target, int sequenceType
                                        const juce::uint8* loadBuffer, juce::uint32 totalSize, bool exactSizeReads, int textRow)
 {
     constexpr auto where = "ktcpSendCommandSequenceAndGetReply";
-    if (tcpClient == nullptr)
+    if (! tcpClient.KisSet())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ktcpSendCommandSequenceAndGetReply: cannot obtain TCP client! Message sending abort");
         return false;
@@ -839,7 +867,7 @@ bool KCalvoriaService::ktcpSendFileLoadCommandSequenceAndGetReply (const KDevice
                                                                    const juce::uint8* buffer, juce::uint32 totalSize)
 {
     constexpr auto where = "ktcpSendFileLoadCommandSequenceAndGetReply";
-    if (tcpClient == nullptr)
+    if (! tcpClient.KisSet())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ktcpSendFileLoadCommandSequenceAndGetReply: cannot obtain TCP client! Message sending abort");
         return false;
@@ -990,7 +1018,7 @@ bool KCalvoriaService::KsendDSPWriteCommand (const KDeviceID* target, const KDSP
     calvoriaInitializeOwnBuffer (reply);
 
     // Without an address the write would reach module 0.
-    if (parameter != nullptr && target != nullptr && tcpClient != nullptr && request.KsetParameterValue (parameter, value)
+    if (parameter != nullptr && target != nullptr && tcpClient.KisSet() && request.KsetParameterValue (parameter, value)
         && ktcpSendCommandAndGetReply (target, request, reply))
         return true;
 
@@ -1006,7 +1034,7 @@ bool KCalvoriaService::KsendDSPReadCommand (const KDeviceID* target, KDSPKelvanP
     calvoriaInitializeOwnBuffer (reply);
 
     juce::uint32 received = 0;
-    if (parameter != nullptr && target != nullptr && tcpClient != nullptr && request.KsetParameterID (parameter)
+    if (parameter != nullptr && target != nullptr && tcpClient.KisSet() && request.KsetParameterID (parameter)
         && ktcpSendCommandAndGetReply (target, request, reply) && reply.KgetParameterValue (parameter, received))
     {
         parameter->KupdateParameterKey();

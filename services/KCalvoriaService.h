@@ -51,7 +51,8 @@ public:
         port), each registered with the network timer and running. */
     void KstartClients();
 
-    /** Stops and deletes both clients. Always true. */
+    /** Stops both clients and deletes each once the calls that hold it have let go (calls
+        in progress end at once, new ones find no client). Always true. */
     bool KstopClients();
 
     /** Stops running servers, prepares the heartbeat (0x8000, words 0) and the device
@@ -318,10 +319,14 @@ public:
     //==============================================================================
     // What is running, for the shutdown and for tests
 
-    bool KhasClients() const noexcept { return tcpClient != nullptr || udpClient != nullptr; }
+    bool KhasClients() const { return tcpClient.KisSet() || udpClient.KisSet(); }
+    bool KhasTCPClient() const { return tcpClient.KisSet(); }
+    bool KhasUDPClient() const { return udpClient.KisSet(); }
     int KgetUDPServerCount() const noexcept;
-    KTCPClient* KgetTCPClient() const noexcept { return tcpClient.get(); }
-    KUDPClient* KgetUDPClient() const noexcept { return udpClient.get(); }
+
+    /** The client held for the caller until the handle goes; empty when none runs. */
+    KRetirableSlot<KTCPClient>::Handle KgetTCPClient() const { return tcpClient.Kget(); }
+    KRetirableSlot<KUDPClient>::Handle KgetUDPClient() const { return udpClient.Kget(); }
 
 protected:
     /** Wakes in time for a trailing information broadcast, at the latest after the period. */
@@ -390,8 +395,10 @@ private:
     // Used by one connection at a time.
     std::array<KReceiveSlot, kReceiveSlotCount> receiveSlots;
 
-    std::unique_ptr<KTCPClient> tcpClient;
-    std::unique_ptr<KUDPClient> udpClient;
+    // Proxy commands, delivery threads and the service thread reach the clients while the
+    // message thread stops or restarts the service: through handles, never bare pointers.
+    KRetirableSlot<KTCPClient> tcpClient;
+    KRetirableSlot<KUDPClient> udpClient;
     std::unique_ptr<KUDPServer> infoServer;
     std::unique_ptr<KUDPServer> valueServer;
     std::unique_ptr<KUDPServer> noticeServer;

@@ -73,7 +73,7 @@ bool KCalvoriaService::krequest (const KDeviceID* target, KCalvoriaMessage& requ
 {
     KCalvoriaCPUCommandMessage reply;
     calvoriaReqPrepare (reply);
-    if (tcpClient != nullptr && ktcpSendCommandAndGetReply (target, request, reply))
+    if (tcpClient.KisSet() && ktcpSendCommandAndGetReply (target, request, reply))
         return true;
 
     calvoriaReqLog (where, failure);
@@ -82,7 +82,7 @@ bool KCalvoriaService::krequest (const KDeviceID* target, KCalvoriaMessage& requ
 
 bool KCalvoriaService::KperformUdpTest (const KDeviceID* target)
 {
-    if (udpClient == nullptr)
+    if (! udpClient.KisSet())
     {
         calvoriaReqLog ("KperformUdpTest", ": UDP Client not available. Send Aborted!");
         return false;
@@ -97,7 +97,7 @@ bool KCalvoriaService::KperformUdpTest (const KDeviceID* target)
 
 bool KCalvoriaService::KperformUdpTest (const KDeviceID* target, const juce::String& interfaceAddress)
 {
-    if (udpClient == nullptr)
+    if (! udpClient.KisSet())
     {
         calvoriaReqLog ("KperformUdpTest", ": UDP Client not available. Send Aborted!");
         return false;
@@ -115,7 +115,7 @@ bool KCalvoriaService::KsendCPUCommandWithReplyRequest (const KDeviceID* target)
     KCalvoriaCPUCommandMessage request, reply;
     calvoriaReqPrepare (request, kCalvoriaReqWithReply);
     calvoriaReqPrepare (reply);
-    return tcpClient != nullptr && ktcpSendCommandAndGetReply (target, request, reply);
+    return tcpClient.KisSet() && ktcpSendCommandAndGetReply (target, request, reply);
 }
 
 bool KCalvoriaService::KsendDeviceEthernetSetupRequest (const KDeviceID* target, const juce::uint8* address, const juce::uint8* gateway,
@@ -159,7 +159,7 @@ bool KCalvoriaService::KsendDeviceFirmwareUpgradeRunRequest (const KDeviceID* ta
 {
     KCalvoriaCPUCommandMessage request;
     calvoriaReqPrepare (request, kCalvoriaReqFirmwareRun);
-    if (tcpClient != nullptr && ktcpSendCommandWithNoReply (target, request))
+    if (tcpClient.KisSet() && ktcpSendCommandWithNoReply (target, request))
         return true;
 
     calvoriaReqLog ("KsendDeviceFirmwareUpgradeRunRequest", ": Error sending firmware upgrade run command to device");
@@ -271,7 +271,7 @@ bool KCalvoriaService::KsendSchematicInfoRequest (const KDeviceID* target, juce:
 {
     KCalvoriaCPUSchematicInfoMessage reply;
     if (calvoriaReqQuery (kCalvoriaReqSchematicInfoRead, reply, [&] (KCalvoriaMessage& q, KCalvoriaMessage& r)
-                          { return tcpClient != nullptr && ktcpSendCommandAndGetReply (target, q, r); })
+                          { return tcpClient.KisSet() && ktcpSendCommandAndGetReply (target, q, r); })
         && reply.KgetInfo (size, hash))
         return true;
 
@@ -283,7 +283,7 @@ bool KCalvoriaService::KsendNetlistInfoRequest (const KDeviceID* target, juce::u
 {
     KCalvoriaCPUNetlistInfoMessage reply;
     if (calvoriaReqQuery (kCalvoriaReqNetlistInfoRead, reply, [&] (KCalvoriaMessage& q, KCalvoriaMessage& r)
-                          { return tcpClient != nullptr && ktcpSendCommandAndGetReply (target, q, r); })
+                          { return tcpClient.KisSet() && ktcpSendCommandAndGetReply (target, q, r); })
         && reply.KgetInfo (size, hash))
         return true;
 
@@ -295,7 +295,7 @@ bool KCalvoriaService::KreadDeviceRTClock (const KDeviceID* target, juce::String
 {
     KCalvoriaCPURTCMessage reply;
     if (calvoriaReqQuery (kCalvoriaReqClockRead, reply, [&] (KCalvoriaMessage& q, KCalvoriaMessage& r)
-                          { return tcpClient != nullptr && ktcpSendCommandAndGetReply (target, q, r); })
+                          { return tcpClient.KisSet() && ktcpSendCommandAndGetReply (target, q, r); })
         && reply.KgetClockText (clock))
         return true;
 
@@ -308,7 +308,7 @@ bool KCalvoriaService::KreadDevicePalidoInfo (const KDeviceID* target, KIPv4Byte
 {
     KCalvoriaCPUDevicePalidoInfoMessage reply;
     if (calvoriaReqQuery (kCalvoriaReqPalido, reply, [&] (KCalvoriaMessage& q, KCalvoriaMessage& r)
-                          { return tcpClient != nullptr && ktcpSendCommandAndGetReply (target, q, r); })
+                          { return tcpClient.KisSet() && ktcpSendCommandAndGetReply (target, q, r); })
         && reply.KgetDNSAddress (dnsAddress) && reply.KgetTimeZone (ntp, timeZone) && reply.KgetPalidoInfo (texts))
         return true;
 
@@ -325,7 +325,7 @@ bool KCalvoriaService::KreadFileInfoFromDevice (const KDeviceID* target, const j
     KCalvoriaCPUFileInfoMessage reply;
     calvoriaReqPrepare (reply);
 
-    if (tcpClient != nullptr && ktcpSendCommandAndGetReply (target, request, reply) && reply.KgetFileInfo (fileSize, fileHash))
+    if (tcpClient.KisSet() && ktcpSendCommandAndGetReply (target, request, reply) && reply.KgetFileInfo (fileSize, fileHash))
         return true;
 
     calvoriaReqLog ("KreadFileInfoFromDevice", ": Error sending File Info Request to device!");
@@ -344,7 +344,7 @@ bool KCalvoriaService::KsendPresetInfoRequest (const KDeviceID* target, std::arr
         KCalvoriaCPUPresetInfoMultiResponseMessage reply;
         calvoriaReqPrepare (reply);
 
-        if (! request.KloadMultiCommand ((juce::uint16) first) || tcpClient == nullptr
+        if (! request.KloadMultiCommand ((juce::uint16) first) || ! tcpClient.KisSet()
             || ! ktcpSendCommandAndGetReply (target, request, reply) || ! reply.KgetMultiPresetInfo (first, states, names, hashes))
         {
             calvoriaReqLog ("KsendPresetInfoRequest", ": Error sending Preset Info Request to device!");
@@ -382,7 +382,7 @@ bool KCalvoriaService::KsendDSPReadCommand (const KDeviceID* target, const juce:
         for (juce::uint16 i = 0; built && i < count; ++i)
             built = request.KsetEntry (i, entries[from + i]);
 
-        if (! built || target == nullptr || tcpClient == nullptr || ! ktcpSendCommandAndGetReply (target, request, reply))
+        if (! built || target == nullptr || ! tcpClient.KisSet() || ! ktcpSendCommandAndGetReply (target, request, reply))
         {
             calvoriaReqLog ("KsendDSPReadCommand", ": Error sending DSP read command. Send Aborted!");
             return false;
@@ -425,7 +425,7 @@ bool KCalvoriaService::kloadExtended (const KDeviceID* target, juce::uint16 comm
     KCalvoriaCPUCommandMessage reply;
     calvoriaReqPrepare (reply);
 
-    if (request.KloadCommand (command, 0, 0) && request.KloadData (name, data, size) && tcpClient != nullptr
+    if (request.KloadCommand (command, 0, 0) && request.KloadData (name, data, size) && tcpClient.KisSet()
         && ktcpSendExtendedMessageCommandAndGetReply (target, request, reply))
         return true;
 

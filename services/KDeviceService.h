@@ -1,11 +1,14 @@
 #pragma once
 
+#include "foundation/KLogger.h"
+#include "foundation/KRetirableSlot.h"
 #include "net/KNetworkContext.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 /** The thread every device service runs: it wakes at the service's period and does the
     family's periodic work until it is asked to exit or the service's stop request is set.
@@ -57,15 +60,24 @@ protected:
         set; its periodic work then runs at every wake. */
     virtual int kgetNextWaitMs (int periodMs) { return periodMs; }
 
-    /** Stops a client of the transport (KstopClient) and deletes it; nothing for none. */
-    template <typename Client>
-    static void kretireClient (std::unique_ptr<Client>& client)
+    /** Retires a client of the transport that other threads reach through its slot: no new
+        call gets it, stop ends the calls in progress (by default KstopClient, which ends
+        their reads and refuses their requests), and once those calls have let go of it, up
+        to the service stop wait, it is deleted. One that a call holds longer is left to
+        that call with a level-1 line. Nothing for none. Message thread, holding no lock that
+        such a call takes. */
+    template <typename Client, typename Stop>
+    void kretireClient (KRetirableSlot<Client>& slot, Stop&& stop)
     {
-        if (client == nullptr)
-            return;
+        if (! slot.Kretire (std::forward<Stop> (stop), context.settings.serviceStopWaitMs))
+            KUtility::KwriteLogText (K_LOG_ERROR, juce::String (className)
+                                                      + "->kretireClient: A call still holds the stopped client. It is left to it!");
+    }
 
-        client->KstopClient();
-        client.reset();
+    template <typename Client>
+    void kretireClient (KRetirableSlot<Client>& slot)
+    {
+        kretireClient (slot, [] (Client& client) { client.KstopClient(); });
     }
 
 private:

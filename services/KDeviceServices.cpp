@@ -11,6 +11,7 @@
 #include "proxies/KDanteDeviceProxyManager.h"
 #include "proxies/KGallentaDeviceProxyManager.h"
 #include "proxies/KPembraDeviceProxyManager.h"
+#include "proxies/KProxyProcessorPool.h"
 #include "proxies/KVarlinkDeviceProxyManager.h"
 #include "services/K3rdPartyService.h"
 #include "services/KCalvoriaService.h"
@@ -230,7 +231,7 @@ namespace KDeviceServices
         return true;
     }
 
-    void KstopDeviceServices()
+    void KstopDeviceServices (bool releaseProcessorPool)
     {
         servicesStopTransport();
         KPembra3rdPartyControlService::KgetInstance().KstopControlServer();
@@ -241,6 +242,9 @@ namespace KDeviceServices
             discovered->KstopListening();
             KPhysicalDeviceManager::KdeleteInstance();
         }
+
+        if (releaseProcessorPool)
+            KProxyProcessorPool::KreleaseInstance();
 
         servicesDeleteProxyManagers();
 

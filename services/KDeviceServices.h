@@ -27,11 +27,15 @@ namespace KDeviceServices
 
     /** Stops the third DSP platform's thread, takes the proxy managers off their services,
         stops, in order, the Calvoria, Pembra, adapter, 3rd-party and generic-protocol services
-        (servers, threads and clients; nothing happens for what is not running), stops and
-        deletes the discovered-device manager with its devices (writing the known-device file
-        when it changed), then deletes the adapter, Dante, Calvoria, Pembra and third-platform
-        proxy managers with their proxies. */
-    void KstopDeviceServices();
+        (servers, threads and clients; nothing happens for what is not running; calls that
+        hold a client end and it is deleted once they let go), stops and deletes the
+        discovered-device manager with its devices (writing the known-device file when it
+        changed), then deletes the adapter, Dante, Calvoria, Pembra and third-platform proxy
+        managers with their proxies. When the console closes (releaseProcessorPool), the
+        process-wide proxy processor pool is released after the discovered devices and before
+        the proxy managers: it waits for the commands still running and refuses new ones, so
+        that the proxies go only once no command runs on them. */
+    void KstopDeviceServices (bool releaseProcessorPool = false);
 
     /** One line per service telling what runs ("thread", "clients", "servers"), in a fixed
         order; all lines end in "-" when nothing runs. For the shutdown check of tests. */

@@ -224,13 +224,14 @@ bool KGenericDSPService::KregisterGenericProtocolProcessing (const juce::String&
         std::vector<int> startGaps;
         kcollectStartMessages (key, startMessages, startGaps);
 
-        if (tcpClient != nullptr && ! startMessages.empty()
-            && ! tcpClient->KsendStartupMessage (ipAddress, port, description, ! description->KisTCPKeep(), startMessages, startGaps))
+        const auto client = tcpClient.Kget();
+        if (client && ! startMessages.empty()
+            && ! client->KsendStartupMessage (ipAddress, port, description, ! description->KisTCPKeep(), startMessages, startGaps))
         {
             KUtility::KwriteLogText (K_LOG_ERROR, "KGenericDSPService->KregisterGenericProtocolProcessing: Error sending TCP Startup message! Skipping");
             message = KUtility::KgetLocalizedMessageText (kGenericCannotConnectRow) + key
                       + KUtility::KgetLocalizedMessageText (kGenericConnectionHeldRow);
-            tcpClient->KreleaseConnection (ipAddress, port, description);
+            client->KreleaseConnection (ipAddress, port, description);
             return false;
         }
         return true;
@@ -257,8 +258,8 @@ bool KGenericDSPService::KstopAllGenericProtocolProcessing()
 {
     processing = false;
 
-    if (tcpClient != nullptr)
-        tcpClient->KinactivateAllConnections();
+    if (const auto client = tcpClient.Kget())
+        client->KinactivateAllConnections();
 
     kstopUDPServers();
 
@@ -336,24 +337,26 @@ void KGenericDSPService::KstartClients()
 {
     KstopClients();
 
+    // Each in place only once it runs: a call on another thread may take it at once.
     const auto& context = KgetNetworkContext();
-    tcpClient = std::make_unique<KTCPGenericClient> (context);
-    tcpClient->KsetIdleLimit (context.settings.genericClientIdleLimitMs);
-    tcpClient->KaddListener (this);
-    tcpClient->KstartClient();
+    auto tcp = std::make_unique<KTCPGenericClient> (context);
+    tcp->KsetIdleLimit (context.settings.genericClientIdleLimitMs);
+    tcp->KaddListener (this);
+    tcp->KstartClient();
+    tcpClient.Kput (std::move (tcp));
 
-    udpClient = std::make_unique<KUDPClient> (0, context);
-    udpClient->KstartClient();
+    auto udp = std::make_unique<KUDPClient> (0, context);
+    udp->KstartClient();
+    udpClient.Kput (std::move (udp));
 }
 
 bool KGenericDSPService::KstopClients()
 {
-    if (tcpClient != nullptr)
+    kretireClient (tcpClient, [this] (KTCPGenericClient& client)
     {
-        tcpClient->KstopClient();
-        tcpClient->KremoveListener (this);
-        tcpClient.reset();
-    }
+        client.KstopClient();
+        client.KremoveListener (this);
+    });
 
     kretireClient (udpClient);
 
@@ -507,9 +510,9 @@ bool KGenericDSPService::KsendDSPUDPCommand (const KGenericProtocolDescription* 
         // another port, where the reply is never heard.
         if (server != nullptr)
             sent = server->KsendMessage (ipAddress, description->KgetRemotePort(), bytes.getData(), (int) bytes.getSize());
-        else if (udpClient != nullptr)
-            sent = udpClient->KsendMessage (ipAddress, description->KgetRemotePort(), juce::jmax (0, localPort), bytes.getData(),
-                                            (int) bytes.getSize());
+        else if (const auto client = udpClient.Kget())
+            sent = client->KsendMessage (ipAddress, description->KgetRemotePort(), juce::jmax (0, localPort), bytes.getData(),
+                                         (int) bytes.getSize());
     }
 
     if (! sent)
@@ -526,7 +529,8 @@ bool KGenericDSPService::KsendDSPTCPCommand (const KGenericProtocolDescription* 
         KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPTCPCommand: Error sending DSP command. Null param ID Send Aborted!");
         return false;
     }
-    if (tcpClient == nullptr)
+    const auto client = tcpClient.Kget();
+    if (! client)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPTCPCommand: TCP Client not started yet!");
         return false;
@@ -557,12 +561,12 @@ bool KGenericDSPService::KsendDSPTCPCommand (const KGenericProtocolDescription* 
     std::vector<juce::MemoryBlock> startMessages;
     std::vector<int> startGaps;
     if (kcollectStartMessages (key, startMessages, startGaps) && ! startMessages.empty()
-        && ! tcpClient->KsendStartupMessage (ipAddress, port, description, closeWhenIdle, startMessages, startGaps))
+        && ! client->KsendStartupMessage (ipAddress, port, description, closeWhenIdle, startMessages, startGaps))
         KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPReadCommand: Error sending TCP Startup message! Skipping");
 
     if (reply == nullptr)
     {
-        if (tcpClient->KsendMessage (ipAddress, port, description, closeWhenIdle, bytes.getData(), (int) bytes.getSize()))
+        if (client->KsendMessage (ipAddress, port, description, closeWhenIdle, bytes.getData(), (int) bytes.getSize()))
             return true;
 
         KUtility::KwriteLog (K_LOG_ERROR, "KGenericDSPService->KsendDSPReadCommand: Error sending DSP outGoing TCP command. Send Aborted!");
@@ -570,8 +574,8 @@ bool KGenericDSPService::KsendDSPTCPCommand (const KGenericProtocolDescription* 
     }
 
     juce::MemoryBlock answer (kGenericReplyBufferSize);
-    const int length = tcpClient->KsendMessageAndGetReply (ipAddress, port, description, closeWhenIdle, bytes.getData(),
-                                                           (int) bytes.getSize(), answer);
+    const int length = client->KsendMessageAndGetReply (ipAddress, port, description, closeWhenIdle, bytes.getData(),
+                                                        (int) bytes.getSize(), answer);
     if (length < 0)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KTCPGenericClient->KsendMessageAndGetReply: Failed to get connection! Aborted!");
@@ -614,7 +618,7 @@ void KGenericDSPService::kperformPeriodicWork()
 void KGenericDSPService::ksendPeriodicMessages (int transport)
 {
     const bool isTCP = transport == KGenericProtocolDescription::kTransportTCP;
-    if ((isTCP && tcpClient == nullptr) || (! isTCP && udpClient == nullptr))
+    if ((isTCP && ! tcpClient.KisSet()) || (! isTCP && ! udpClient.KisSet()))
         return;
 
     // The lists are taken under the table lock and sent from without it; the in-use flag
@@ -638,10 +642,12 @@ void KGenericDSPService::ksendPeriodicMessages (int transport)
             {
                 const auto* bytes = list->KgetMessageBuffers()[(size_t) i];
                 const int size = (int) list->KgetMessageLengths()[(size_t) i];
+                // Held for each send alone, not across the gaps below.
                 if (isTCP)
                 {
-                    tcpClient->KsendMessage (list->KgetRemoteAddress(), list->KgetRemotePort(), list->KgetProtocolDescription(),
-                                             false, bytes, size);
+                    if (const auto client = tcpClient.Kget())
+                        client->KsendMessage (list->KgetRemoteAddress(), list->KgetRemotePort(), list->KgetProtocolDescription(), false,
+                                              bytes, size);
                 }
                 else
                 {
@@ -656,9 +662,9 @@ void KGenericDSPService::ksendPeriodicMessages (int transport)
 
                     if (server != nullptr)
                         server->KsendMessage (list->KgetRemoteAddress(), list->KgetRemotePort(), bytes, size);
-                    else
-                        udpClient->KsendMessage (list->KgetRemoteAddress(), list->KgetRemotePort(), juce::jmax (0, list->KgetLocalPort()),
-                                                 bytes, size);
+                    else if (const auto client = udpClient.Kget())
+                        client->KsendMessage (list->KgetRemoteAddress(), list->KgetRemotePort(), juce::jmax (0, list->KgetLocalPort()),
+                                              bytes, size);
                 }
             }
 

@@ -83,8 +83,10 @@ public:
         deletes both. Always true. */
     bool KstopClients();
 
-    bool KhasClients() const noexcept { return tcpClient != nullptr || udpClient != nullptr; }
-    KTCPGenericClient* KgetTCPClient() const noexcept { return tcpClient.get(); }
+    bool KhasClients() const { return tcpClient.KisSet() || udpClient.KisSet(); }
+
+    /** The client held for the caller until the handle goes; empty when none runs. */
+    KRetirableSlot<KTCPGenericClient>::Handle KgetTCPClient() const { return tcpClient.Kget(); }
 
     void KaddDSPServiceListener (KGenericDSPServiceListener* listener) { dspListeners.Kadd (listener); }
     void KremoveDSPServiceListener (KGenericDSPServiceListener* listener) { dspListeners.Kremove (listener); }
@@ -195,8 +197,10 @@ private:
     std::atomic<bool> processing { false };
     int cleanupCounterMs = 0;
 
-    std::unique_ptr<KTCPGenericClient> tcpClient;
-    std::unique_ptr<KUDPClient> udpClient;
+    // Proxy commands and the service thread reach the clients while the message thread stops
+    // or restarts the service: through handles, never bare pointers.
+    KRetirableSlot<KTCPGenericClient> tcpClient;
+    KRetirableSlot<KUDPClient> udpClient;
     KConcurrentListenerList<KGenericDSPServiceListener> dspListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KGenericDSPService)

@@ -156,35 +156,37 @@ void KPembraService::KstartTCPClients()
     const auto* keepAlive = keepAliveMessage.KgetMessageBuffer();
     const int keepAliveLength = keepAliveMessage.KgetMessageLength();
 
-    commandClient = std::make_unique<KTCPPembraClient> (context);
-    commandClient->KaddListener (this);
-    commandClient->KstartClient (false, keepAlive, keepAliveLength);
+    // Each in place only once it runs: a call on another thread may take it at once.
+    auto command = std::make_unique<KTCPPembraClient> (context);
+    command->KaddListener (this);
+    command->KstartClient (false, keepAlive, keepAliveLength);
+    commandClient.Kput (std::move (command));
 
-    updateClient = std::make_unique<KTCPPembraClient> (context);
-    updateClient->KaddListener (this);
-    updateClient->KstartClient (true, keepAlive, keepAliveLength);
+    auto update = std::make_unique<KTCPPembraClient> (context);
+    update->KaddListener (this);
+    update->KstartClient (true, keepAlive, keepAliveLength);
+    updateClient.Kput (std::move (update));
 
     // Made, started and stopped with the others; nothing sends through it.
-    thirdClient = std::make_unique<KTCPPembraClient> (context);
-    thirdClient->KsetIdleLimit (-1);
-    thirdClient->KstartClient (false, keepAlive, keepAliveLength);
+    auto third = std::make_unique<KTCPPembraClient> (context);
+    third->KsetIdleLimit (-1);
+    third->KstartClient (false, keepAlive, keepAliveLength);
+    thirdClient.Kput (std::move (third));
 
-    udpClient = std::make_unique<KUDPClient> (0, context);
-    udpClient->KstartClient();
+    auto udp = std::make_unique<KUDPClient> (0, context);
+    udp->KstartClient();
+    udpClient.Kput (std::move (udp));
 }
 
 bool KPembraService::KstopTCPClients()
 {
     for (auto* client : { &commandClient, &updateClient, &thirdClient })
-    {
-        if (*client == nullptr)
-            continue;
-
-        (*client)->KinactivateAllConnections();
-        (*client)->KstopClient();
-        (*client)->KremoveListener (this);
-        client->reset();
-    }
+        kretireClient (*client, [this] (KTCPPembraClient& retired)
+        {
+            retired.KinactivateAllConnections();
+            retired.KstopClient();
+            retired.KremoveListener (this);
+        });
 
     kretireClient (udpClient);
     return true;
@@ -234,6 +236,13 @@ bool KPembraService::KstartUDPServer (const KDeviceID* device, juce::Array<int>&
         ksendHeartBeatNow();
 
     return ok;
+}
+
+juce::MemoryBlock KPembraService::kcopyDeviceInfoRequest()
+{
+    const juce::ScopedLock sl (heartBeatLock);
+    const int length = deviceInfoRequestMessage.KgetMessageLength();
+    return length > 0 ? juce::MemoryBlock (deviceInfoRequestMessage.KgetMessageBuffer(), (size_t) length) : juce::MemoryBlock();
 }
 
 bool KPembraService::KstopUDPServer()
@@ -319,7 +328,7 @@ bool KPembraService::KsendSystemHeartBeat()
 
 bool KPembraService::ksendHeartBeatNow()
 {
-    if (udpClient == nullptr)
+    if (! udpClient.KisSet())
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->KsendSystemHeartBeat: UDP Client not available. Send Aborted!");
         return false;
@@ -427,19 +436,27 @@ void KPembraService::KupdateSystemDeviceInfoMessage()
 
 bool KPembraService::kudpSendBroadcastCommand (const KPembraMessage& message)
 {
+    // The context is read only while a client is held: a restart of the services changes it
+    // between its clients.
+    const auto client = udpClient.Kget();
+    if (! client)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommand: Error writing UDP message to remote");
+        return false;
+    }
+
     const auto& settings = KgetNetworkContext().settings;
     const auto address = systemDevice != nullptr ? systemDevice->KgetBroadcastText() : juce::String();
     const int port = settings.textProtocolDiscoveryPort;
 
-    if (message.KgetMessageLength() <= 0 || udpClient == nullptr
-        || ! udpClient->KsendMessage (address, port, message.KgetMessageBuffer(), message.KgetMessageLength()))
+    if (message.KgetMessageLength() <= 0 || ! client->KsendMessage (address, port, message.KgetMessageBuffer(), message.KgetMessageLength()))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommand: Error writing UDP message to remote");
         return false;
     }
 
     if (address != settings.broadcastAddress
-        && ! udpClient->KsendMessage (settings.broadcastAddress, port, message.KgetMessageBuffer(), message.KgetMessageLength()))
+        && ! client->KsendMessage (settings.broadcastAddress, port, message.KgetMessageBuffer(), message.KgetMessageLength()))
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommand: Error writing UDP message to "
                                                   + settings.broadcastAddress);
@@ -457,15 +474,21 @@ bool KPembraService::kudpSendBroadcastCommandToAllInterfaces (const KPembraMessa
         return false;
     }
 
+    const auto client = udpClient.Kget();
+    if (! client)
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommandToAllInterfaces: *** Error writing UDP message to generic interface");
+        return false;
+    }
+
     const auto& settings = KgetNetworkContext().settings;
     const auto interfaces = KUtility::KgetSystemSettings().localIPAddresses;
     const int port = settings.textProtocolDiscoveryPort;
 
     if (interfaces.isEmpty())
     {
-        if (udpClient == nullptr
-            || ! udpClient->KsendMessageToInterface (settings.broadcastAddress, {}, port, message.KgetMessageBuffer(),
-                                                     message.KgetMessageLength()))
+        if (! client->KsendMessageToInterface (settings.broadcastAddress, {}, port, message.KgetMessageBuffer(),
+                                               message.KgetMessageLength()))
         {
             KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommandToAllInterfaces: *** Error writing UDP message to generic interface");
             return false;
@@ -474,9 +497,8 @@ bool KPembraService::kudpSendBroadcastCommandToAllInterfaces (const KPembraMessa
     }
 
     for (const auto& interfaceAddress : interfaces)
-        if (udpClient == nullptr
-            || ! udpClient->KsendMessageToInterface (settings.broadcastAddress, interfaceAddress, port,
-                                                     message.KgetMessageBuffer(), message.KgetMessageLength()))
+        if (! client->KsendMessageToInterface (settings.broadcastAddress, interfaceAddress, port, message.KgetMessageBuffer(),
+                                               message.KgetMessageLength()))
             KUtility::KwriteLogText (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommandToAllInterfaces: *** Error writing UDP message to interface :"
                                                       + interfaceAddress);
     return true;
@@ -490,11 +512,12 @@ bool KPembraService::kudpSendBroadcastCommandToSpecificInterfaces (const KPembra
         return false;
     }
 
-    const auto& settings = KgetNetworkContext().settings;
+    const auto client = udpClient.Kget();
     const auto from = KUtility::KgetSystemSettings().localIPAddresses.contains (interfaceAddress) ? interfaceAddress : juce::String();
-    if (udpClient == nullptr
-        || ! udpClient->KsendMessageToInterface (settings.broadcastAddress, from, settings.textProtocolDiscoveryPort,
-                                                 message.KgetMessageBuffer(), message.KgetMessageLength()))
+    if (! client
+        || ! client->KsendMessageToInterface (KgetNetworkContext().settings.broadcastAddress, from,
+                                              KgetNetworkContext().settings.textProtocolDiscoveryPort, message.KgetMessageBuffer(),
+                                              message.KgetMessageLength()))
     {
         KUtility::KwriteLogText (K_LOG_ERROR, "KPembraService::kudpSendBroadcastCommandToSpecificInterfaces: *** Error writing UDP message to interface :"
                                                   + interfaceAddress);
@@ -504,10 +527,16 @@ bool KPembraService::kudpSendBroadcastCommandToSpecificInterfaces (const KPembra
 }
 
 //==============================================================================
+juce::String KPembraService::kgetOwnMACText() const
+{
+    const juce::ScopedLock sl (heartBeatLock);
+    return systemDevice != nullptr ? ownMACText : juce::String();
+}
+
 bool KPembraService::kcheckSource (const juce::String& macText, juce::uint64& deviceID) const
 {
     KMACBytes bytes {};
-    if (macText == ownMACText || ! KUtility::KconvertMACTextToBytes (macText, bytes.data()))
+    if (macText == kgetOwnMACText() || ! KUtility::KconvertMACTextToBytes (macText, bytes.data()))
         return false;
 
     deviceID = KUtility::KconvertMACBytesToInt64 (bytes.data());
@@ -516,7 +545,7 @@ bool KPembraService::kcheckSource (const juce::String& macText, juce::uint64& de
 
 bool KPembraService::kcheckDestination (const juce::String& macText) const
 {
-    return macText == ownMACText || macText == kPembraAnyDeviceMAC;
+    return macText == kgetOwnMACText() || macText == kPembraAnyDeviceMAC;
 }
 
 void KPembraService::KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8&)
@@ -647,13 +676,17 @@ bool KPembraService::khandleHeartBeatMessage (KPembraMessage& message)
         deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l)
                                { l.KDeviceHeartBeatInfoReceived (deviceID, model, ip, gateway, subnet, dhcp); });
 
-    if (infoWanted && deviceInfoRequestsEnabled && commandClient != nullptr
-        && ! commandClient->KhasConnection (deviceID, ip, controlPort))
+    // The client is held for the exchange alone: what the listeners do with the reply may
+    // wait for the message thread, which may be retiring the client.
+    auto command = infoWanted && deviceInfoRequestsEnabled ? commandClient.Kget() : KRetirableSlot<KTCPPembraClient>::Handle();
+    if (command && ! command->KhasConnection (deviceID, ip, controlPort))
     {
         juce::MemoryBlock reply;
         int replyLength = 0;
-        const int got = commandClient->KsendMessageAndGetReply (deviceID, ip, controlPort, deviceInfoRequestMessage.KgetMessageBuffer(),
-                                                                deviceInfoRequestMessage.KgetMessageLength(), reply, replyLength);
+        const int got = command->KsendMessageAndGetReply (deviceID, ip, controlPort, deviceInfoRequestMessage.KgetMessageBuffer(),
+                                                          deviceInfoRequestMessage.KgetMessageLength(), reply, replyLength);
+        command.reset();
+
         KPembraStringMessage info;
         if (got > 0 && replyLength > 0
             && info.KinterpretMessageBuffer (static_cast<const juce::uint8*> (reply.getData()),
@@ -820,7 +853,7 @@ void KPembraService::ksendUDPTestResponse (const juce::String& requesterMAC)
     constexpr auto run = KPembraMessage::kCommandRun;
     KPembraStringMessage response;
     response.KsetCommand (run);
-    pembraAddTextSegment (response, run, "/Int/SrcMac", ownMACText);
+    pembraAddTextSegment (response, run, "/Int/SrcMac", kgetOwnMACText());
     pembraAddTextSegment (response, run, "/Int/DestMac", requesterMAC);
     pembraAddTextSegment (response, run, "/Int/UdpTestResp", "1");
     kudpSendBroadcastCommandToAllInterfaces (response);
@@ -996,9 +1029,10 @@ bool KPembraService::ktcpSendControlCommandNoReply (KDeviceID* device, const KPe
         return false;
     }
 
-    if (commandClient == nullptr
-        || ! commandClient->KsendMessage (pembra->KgetDeviceID(), pembra->KgetIPText(), (int) pembra->KgetControlPort(), false,
-                                          message.KgetMessageBuffer(), message.KgetMessageLength()))
+    const auto command = commandClient.Kget();
+    if (! command
+        || ! command->KsendMessage (pembra->KgetDeviceID(), pembra->KgetIPText(), (int) pembra->KgetControlPort(), false,
+                                    message.KgetMessageBuffer(), message.KgetMessageLength()))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService->ktcpSendControlCommandNoReply: Error writing TCP message to remote. "
                                           "Checking whether need to retry...");
@@ -1019,14 +1053,15 @@ bool KPembraService::ktcpSendAysncCommand (KDeviceID* device, const KPembraMessa
     const auto id = pembra->KgetDeviceID();
     const auto& ip = pembra->KgetIPText();
     const int port = (int) pembra->KgetUpdatePort();
-    if (updateClient == nullptr || id == 0)
+    const auto update = updateClient.Kget();
+    if (! update || id == 0)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::ktcpSendAysncCommand: Error writing TCP async message to remote, null connection or ID");
         return false;
     }
 
     kcheckAndCreateUpdateTCPConnection (id, ip, port);
-    if (! updateClient->KsendMessage (id, ip, port, false, message.KgetMessageBuffer(), message.KgetMessageLength()))
+    if (! update->KsendMessage (id, ip, port, false, message.KgetMessageBuffer(), message.KgetMessageLength()))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::ktcpSendAysncCommand: Error writing TCP async message to remote, null connection or ID");
         return false;
@@ -1129,13 +1164,14 @@ bool KPembraService::KsendTCPMultiSegmentStringCommand (KDeviceID* device, const
 //==============================================================================
 bool KPembraService::kcheckAndCreateUpdateTCPConnection (juce::uint64 deviceID, const juce::String& address, int updatePort)
 {
-    if (updateClient == nullptr || deviceID == 0)
+    const auto update = updateClient.Kget();
+    if (! update || deviceID == 0)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kcheckAndCreateUpdateTCPConnection: Error writing TCP async message to remote, null connection or ID");
         return false;
     }
 
-    if (updateClient->KhasConnection (deviceID, address, updatePort))
+    if (update->KhasConnection (deviceID, address, updatePort))
         return false;
 
     juce::StringArray targets;
@@ -1149,13 +1185,13 @@ bool KPembraService::kcheckAndCreateUpdateTCPConnection (juce::uint64 deviceID, 
         for (const auto& target : targets)
             pembraAddStringSegment (message, subscribe, target, {});
 
-        if (! updateClient->KsendStartupMessage (deviceID, address, updatePort, message.KgetMessageBuffer(), message.KgetMessageLength()))
+        if (! update->KsendStartupMessage (deviceID, address, updatePort, message.KgetMessageBuffer(), message.KgetMessageLength()))
             KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kcheckAndCreateUpdateTCPConnection: Error sending initial startup subscription message");
         return true;
     }
 
-    if (! updateClient->KsendMessage (deviceID, address, updatePort, false, keepAliveMessage.KgetMessageBuffer(),
-                                      keepAliveMessage.KgetMessageLength()))
+    if (! update->KsendMessage (deviceID, address, updatePort, false, keepAliveMessage.KgetMessageBuffer(),
+                                keepAliveMessage.KgetMessageLength()))
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kcheckAndCreateUpdateTCPConnection: Error connectin update TCP connection");
         return false;
@@ -1165,13 +1201,14 @@ bool KPembraService::kcheckAndCreateUpdateTCPConnection (juce::uint64 deviceID, 
 
 bool KPembraService::kunscribeAllforUpdateTCPConnection (juce::uint64 deviceID, const juce::String& address, int updatePort)
 {
-    if (updateClient == nullptr || deviceID == 0)
+    const auto update = updateClient.Kget();
+    if (! update || deviceID == 0)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kunscribeAllforUpdateTCPConnection: Error writing TCP async message to remote, null connection or ID");
         return false;
     }
 
-    if (! updateClient->KhasConnection (deviceID, address, updatePort))
+    if (! update->KhasConnection (deviceID, address, updatePort))
         return true;
 
     juce::StringArray targets;
@@ -1185,7 +1222,7 @@ bool KPembraService::kunscribeAllforUpdateTCPConnection (juce::uint64 deviceID, 
     for (const auto& target : targets)
         pembraAddStringSegment (message, unsubscribe, target, {});
 
-    if (! updateClient->KsendMessage (deviceID, address, updatePort, false, message.KgetMessageBuffer(), message.KgetMessageLength()))
+    if (! update->KsendMessage (deviceID, address, updatePort, false, message.KgetMessageBuffer(), message.KgetMessageLength()))
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::kunscribeAllforUpdateTCPConnection: Error sending unsubscribe all message");
     return true;
 }

@@ -151,12 +151,14 @@ public:
     //==============================================================================
     // What is running, for the shutdown and for tests
 
-    bool KhasTCPClients() const noexcept { return commandClient != nullptr; }
-    bool KhasUDPClient() const noexcept { return udpClient != nullptr; }
+    bool KhasTCPClients() const { return commandClient.KisSet(); }
+    bool KhasUDPClient() const { return udpClient.KisSet(); }
     bool KhasUDPServer() const noexcept { return udpServer != nullptr; }
-    KTCPPembraClient* KgetCommandClient() const noexcept { return commandClient.get(); }
-    KTCPPembraClient* KgetUpdateClient() const noexcept { return updateClient.get(); }
-    KUDPClient* KgetUDPClient() const noexcept { return udpClient.get(); }
+
+    /** The client held for the caller until the handle goes; empty when none runs. */
+    KRetirableSlot<KTCPPembraClient>::Handle KgetCommandClient() const { return commandClient.Kget(); }
+    KRetirableSlot<KTCPPembraClient>::Handle KgetUpdateClient() const { return updateClient.Kget(); }
+    KRetirableSlot<KUDPClient>::Handle KgetUDPClient() const { return udpClient.Kget(); }
 
     //==============================================================================
     // Commands. Each sends one frame to the device's control port and, where it waits,
@@ -497,6 +499,14 @@ private:
     bool kcheckDestination (const juce::String& macText) const;
 
     bool kfillDeviceInfo (KPembraMessage& message, KPembraDeviceID& record, juce::uint64& deviceID) const;
+    /** The bytes of the "DevInfo" request, which a start of the service rebuilds while
+        requests run on other threads. */
+    juce::MemoryBlock kcopyDeviceInfoRequest();
+
+    /** The console's own MAC text while the service keeps its record, else empty: a start
+        rewrites it and a stop lets the record go while requests run on other threads. */
+    juce::String kgetOwnMACText() const;
+
     void khandleKeepAlive (juce::uint64 deviceID, const juce::String& address, int port, const juce::uint8* data, int length);
     void khandleUpdate (juce::uint64 deviceID, KPembraCommandType command, const juce::uint8* data, int length);
 
@@ -512,11 +522,13 @@ private:
 
     // 4-9: transport objects, owned
     std::array<std::unique_ptr<KTCPServer>, 3> tcpServers;
-    std::unique_ptr<KTCPPembraClient> commandClient;
-    std::unique_ptr<KTCPPembraClient> updateClient;
-    std::unique_ptr<KTCPPembraClient> thirdClient;
+    // The clients are reached by proxy commands and delivery threads while the message
+    // thread stops or restarts the service: through handles, never bare pointers.
+    KRetirableSlot<KTCPPembraClient> commandClient;
+    KRetirableSlot<KTCPPembraClient> updateClient;
+    KRetirableSlot<KTCPPembraClient> thirdClient;
     std::unique_ptr<KUDPServer> udpServer;
-    std::unique_ptr<KUDPClient> udpClient;
+    KRetirableSlot<KUDPClient> udpClient;
 
     // 11: update connections of devices to the console in server mode, with their last ID;
     // the accept thread adds and the network timer's tick removes them, under their lock.
@@ -551,8 +563,8 @@ private:
 
     // Guards the heartbeat between the service thread and the start and stop calls: the
     // heartbeat flag's changes with their last heartbeat, the frames it rebuilds and the
-    // system device they read.
-    juce::CriticalSection heartBeatLock;
+    // system device and own MAC text they read; requests on other threads read them under it.
+    mutable juce::CriticalSection heartBeatLock;
 
     // Server mode: the last update-connection ID handed out (guarded by updateConnectionLock).
     juce::uint32 lastConnectionID = 0;

@@ -270,7 +270,7 @@ bool KPembraService::kbuildUdpTestMessage (const KDeviceID& device, KPembraMessa
     constexpr auto run = KPembraMessage::kCommandRun;
     // The console's own MAC while the service keeps its record; empty before the start.
     return message.KsetCommand (run)
-        && kaddSegment (message, run, "/Int/SrcMac", systemDevice != nullptr ? ownMACText : juce::String()) != 0
+        && kaddSegment (message, run, "/Int/SrcMac", kgetOwnMACText()) != 0
         && kaddSegment (message, run, "/Int/DestMac", KUtility::KconvertMACBytesToText (device.KgetMAC().data())) != 0
         && kaddSegment (message, run, "/Int/UdpTest", "1") != 0;
 }

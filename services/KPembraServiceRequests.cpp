@@ -103,10 +103,10 @@ bool KPembraService::kexchangeRequest (KDeviceID* device, const KPembraMessage& 
     }
 
     int length = 0;
-    const int got = commandClient != nullptr
-                      ? commandClient->KsendMessageAndGetReply (pembra->KgetDeviceID(), pembra->KgetIPText(), (int) pembra->KgetControlPort(),
-                                                                request.KgetMessageBuffer(), request.KgetMessageLength(), reply, length)
-                      : -1;
+    int got = -1;
+    if (const auto command = commandClient.Kget())
+        got = command->KsendMessageAndGetReply (pembra->KgetDeviceID(), pembra->KgetIPText(), (int) pembra->KgetControlPort(),
+                                                request.KgetMessageBuffer(), request.KgetMessageLength(), reply, length);
     const int frameLength = juce::jmin (got, (int) reply.getSize());
 
     if (got < 1 || reply.getSize() == 0
@@ -245,7 +245,10 @@ bool KPembraService::KsendDeviceDSPMultipleRead (KDeviceID* device, const juce::
     }
 
     constexpr auto get = KPembraMessage::kCommandGet;
-    const int pauseMs = KgetNetworkContext().settings.pembraBatchPauseMs;
+    // Read with a client held, as every request reads the context: a restart changes it in between.
+    int pauseMs = 0;
+    if (const auto command = commandClient.Kget())
+        pauseMs = KgetNetworkContext().settings.pembraBatchPauseMs;
     juce::MemoryBlock reply (pembraRequestReplySize);
 
     for (int first = 0; first < parameters.size(); first += pembraRequestBatchSize)
@@ -565,7 +568,7 @@ bool KPembraService::kbroadcastByMAC (const KDeviceID& device, KPembraCommandTyp
 
     // The console's own MAC while the service keeps its record; empty before the start and
     // after the stop.
-    pembraRequestAdd (message, command, pembraRequestTarget ("/Int/SrcMac"), systemDevice != nullptr ? ownMACText : juce::String());
+    pembraRequestAdd (message, command, pembraRequestTarget ("/Int/SrcMac"), kgetOwnMACText());
     pembraRequestAdd (message, command, pembraRequestTarget ("/Int/DestMac"), KUtility::KconvertMACBytesToText (device.KgetMAC().data()));
     for (int i = 0; i < targets.size() && i < values.size(); ++i)
         pembraRequestAdd (message, command, targets[i], values[i]);
@@ -618,11 +621,15 @@ bool KPembraService::KsendDeviceInfoRequest (KDeviceID* device)
 
     juce::MemoryBlock reply (pembraRequestReplySize);
     int length = 0;
-    const int got = commandClient != nullptr && deviceInfoRequestMessage.KgetMessageLength() > 0
-                      ? commandClient->KsendMessageAndGetReply (pembra->KgetDeviceID(), pembra->KgetIPText(), (int) pembra->KgetControlPort(),
-                                                                deviceInfoRequestMessage.KgetMessageBuffer(),
-                                                                deviceInfoRequestMessage.KgetMessageLength(), reply, length)
-                      : -1;
+    int got = -1;
+    {
+        const auto command = commandClient.Kget();
+        const auto request = kcopyDeviceInfoRequest();
+        if (command && ! request.isEmpty())
+            got = command->KsendMessageAndGetReply (pembra->KgetDeviceID(), pembra->KgetIPText(), (int) pembra->KgetControlPort(),
+                                                    static_cast<const juce::uint8*> (request.getData()), (int) request.getSize(), reply,
+                                                    length);
+    }
 
     KPembraStringMessage message;
     if (got < 1 || ! message.KinterpretMessageBuffer (static_cast<const juce::uint8*> (reply.getData()), juce::jmin (got, (int) reply.getSize()))
@@ -639,11 +646,16 @@ bool KPembraService::KsendWanDeviceInfoQueryRequest (KDeviceID* device)
     auto* pembra = dynamic_cast<KPembraDeviceID*> (device);
     juce::MemoryBlock reply (pembraRequestReplySize);
     int length = 0;
-    const int got = pembra != nullptr && commandClient != nullptr && deviceInfoRequestMessage.KgetMessageLength() > 0
-                      ? commandClient->KsendMessageAndGetReply (pembra->KgetDeviceID(), pembra->KgetIPText(), kWanControlPort,
-                                                                deviceInfoRequestMessage.KgetMessageBuffer(),
-                                                                deviceInfoRequestMessage.KgetMessageLength(), reply, length)
-                      : -1;
+    int got = -1;
+    if (pembra != nullptr)
+    {
+        const auto command = commandClient.Kget();
+        const auto request = kcopyDeviceInfoRequest();
+        if (command && ! request.isEmpty())
+            got = command->KsendMessageAndGetReply (pembra->KgetDeviceID(), pembra->KgetIPText(), kWanControlPort,
+                                                    static_cast<const juce::uint8*> (request.getData()), (int) request.getSize(), reply,
+                                                    length);
+    }
 
     KPembraStringMessage message;
     juce::uint64 deviceID = 0;
@@ -672,14 +684,15 @@ bool KPembraService::KreleaseDeviceConnections (KDeviceID* device, bool releaseC
 
     const auto id = pembra->KgetDeviceID();
     const auto& ip = pembra->KgetIPText();
-    if (releaseCommandConnection && commandClient != nullptr)
-        commandClient->KreleaseConnection (id, ip, (int) pembra->KgetControlPort());
+    if (releaseCommandConnection)
+        if (const auto command = commandClient.Kget())
+            command->KreleaseConnection (id, ip, (int) pembra->KgetControlPort());
 
-    if (updateClient != nullptr)
+    if (const auto update = updateClient.Kget())
     {
         const int port = (int) pembra->KgetUpdatePort();
         kunscribeAllforUpdateTCPConnection (id, ip, port);
-        updateClient->KreleaseConnection (id, ip, port);
+        update->KreleaseConnection (id, ip, port);
     }
     return true;
 }

@@ -46,7 +46,9 @@ void KVarlinkService::KstopUDPClient()
         retired = std::move (udpClient);
     }
 
-    kretireClient (retired);
+    // Sends hold the send lock across their use of the client: none uses it any more.
+    if (retired != nullptr)
+        retired->KstopClient();
 }
 
 bool KVarlinkService::KstartUDPServer (const KDeviceID* device)

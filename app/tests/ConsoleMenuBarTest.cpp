@@ -35,6 +35,7 @@
 #include "ui/dialogs/KAboutDialog.h"
 #include "ui/dialogs/KConsolePreferenceDialog.h"
 #include "ui/editors/KBaseEditor.h"
+#include "ui/widgets/KAlertDialogHandler.h"
 #include "ui/widgets/KTitleBar.h"
 #include "ui/widgets/tests/TitleBarOverlaps.h"
 
@@ -767,6 +768,118 @@ TEST_F (ConsoleMenusUnderManager, AMenuOpenedByTheClickThatActivatesTheConsoleSt
         ASSERT_TRUE (KTest::KchooseMenuItem (c.item));
         EXPECT_TRUE (KTest::KpumpMessagesUntil (c.chosen));
     }
+}
+
+namespace
+{
+    /** Where the display shows a window's content: its top left read from the X server. */
+    juce::Rectangle<int> shownContentOf (juce::Component& window)
+    {
+        int x = 0, y = 0;
+        if (! KTest::KgetScreenOrigin (menuManagerNativeOf (window), x, y))
+            return {};
+        return { x, y, window.getWidth(), window.getHeight() };
+    }
+
+    /** Shown by the window manager in its frame, where the framework knows it lies. */
+    bool isPlacedForGood (juce::Component& window)
+    {
+        int left = 0, right = 0, top = 0, bottom = 0;
+        return KTest::KisWindowViewable (menuManagerNativeOf (window))
+            && KTest::KgetFrameExtents (menuManagerNativeOf (window), left, right, top, bottom)
+            && shownContentOf (window) == window.getScreenBounds();
+    }
+
+    /** Waits for the next box (a window in front of the given one), notes where its content
+        lies once it is placed for good, and closes it as its Cancel would. */
+    class PlacedBoxWatcher : private juce::Timer
+    {
+    public:
+        explicit PlacedBoxWatcher (juce::Component& mainWindowToUse) : mainWindow (mainWindowToUse) { startTimer (20); }
+        ~PlacedBoxWatcher() override { stopTimer(); }
+
+        juce::Rectangle<int> shown;
+        bool done = false;
+
+    private:
+        void timerCallback() override
+        {
+            auto* modal = juce::Component::getCurrentlyModalComponent();
+            auto* box = modal != nullptr ? modal->getTopLevelComponent() : nullptr;
+            if (box == nullptr || box == &mainWindow || ! isPlacedForGood (*box))
+                return;
+
+            stopTimer();
+            shown = shownContentOf (*box);
+            box->exitModalState (0);
+            done = true;
+        }
+
+        juce::Component& mainWindow;
+    };
+}
+
+// From the console's own start-up at its start size, the preferences opened twice and the box
+// that refuses Exit while the project is online open with their content centred on the
+// console's window. Before, the second launch of a dialog could open at the screen's top left
+// over the menu bar, and so could that box.
+TEST_F (ConsoleMenusUnderManager, PreferencesTwiceAndTheRefusedExitOpenCentredOnTheConsole)
+{
+    constexpr int kTolerance = 1; // a centre is a whole pixel: half a pixel each side
+    // The real boxes, as a person sees them.
+    answerer.reset();
+    KAlertDialogHandler alerts;
+    const struct HandlerBack
+    {
+        HandlerBack (KDialogHandler* handler) : previous (KUtility::KgetDialogHandler()) { KUtility::KsetDialogHandler (handler); }
+        ~HandlerBack() { KUtility::KsetDialogHandler (previous); }
+        KDialogHandler* previous;
+    } handlerBack (&alerts);
+
+    // Where the console's window lies once the window manager has it in place (it may still
+    // be taking the console out of full screen).
+    const auto consoleCentre = [this] {
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return isPlacedForGood (*window); }, kMenuManagerTimeoutMs));
+        return shownContentOf (*window).getCentre();
+    };
+
+    auto* preferences = KConsolePreferenceDialog::KgetInstance();
+    for (const auto* what : { "the first launch", "the second launch" })
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (choose ("Settings", { "Preferences ..." }));
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([preferences] { return preferences->isShowing() && isPlacedForGood (*preferences->getTopLevelComponent()); },
+                                                kMenuManagerTimeoutMs));
+        const auto shown = shownContentOf (*preferences->getTopLevelComponent());
+        const auto centre = consoleCentre();
+        EXPECT_NEAR (centre.x, shown.getCentreX(), kTolerance) << shown.toString() << " over " << shownContentOf (*window).toString();
+        EXPECT_NEAR (centre.y, shown.getCentreY(), kTolerance) << shown.toString() << " over " << shownContentOf (*window).toString();
+
+        KTest::KcloseWindow (*preferences);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([preferences] { return preferences->getParentComponent() == nullptr; }, kMenuManagerTimeoutMs));
+    }
+
+    console().kcreateNewProject();
+    ASSERT_NE (nullptr, console().kgetProject());
+    console().kgetProjectEditorPanel()->KsetOnlineMode (1);
+    // Offline and saved again whatever happens below, so that the end closes it without a box.
+    const struct OfflineBack
+    {
+        KQoConsole& console;
+        ~OfflineBack()
+        {
+            console.kgetProjectEditorPanel()->KsetOnlineMode (0);
+            console.kgetProject()->KsetModifiedWithChildren (false);
+        }
+    } offlineBack { console() };
+    PlacedBoxWatcher watcher (*window);
+    ASSERT_TRUE (choose ("File", { "Exit" }));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&watcher] { return watcher.done; }, kMenuManagerTimeoutMs));
+    const auto centre = consoleCentre();
+    EXPECT_NEAR (centre.x, watcher.shown.getCentreX(), kTolerance) << watcher.shown.toString() << " over " << shownContentOf (*window).toString();
+    EXPECT_NEAR (centre.y, watcher.shown.getCentreY(), kTolerance) << watcher.shown.toString() << " over " << shownContentOf (*window).toString();
+    EXPECT_EQ (0, quitRequests);
+    EXPECT_NE (nullptr, console().kgetProject()) << "the project stays online";
 }
 
 // Under a window manager the click that raises the console must not close the menu it opens.

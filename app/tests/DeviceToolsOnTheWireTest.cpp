@@ -12,6 +12,7 @@
 #include "proxies/KCalvoriaDeviceProxy.h"
 #include "services/KCalvoriaMessage.h"
 #include "startup/KCoreStartUp.h"
+#include "tests/support/KInterfaceLanguage.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KMenuInput.h"
 #include "tests/support/KNetTestSupport.h"
@@ -49,6 +50,7 @@ namespace
     constexpr int kTextFirmwareUpdate = 30;
     constexpr int kMessageTestReady = 56;
     constexpr int kMessageTestOK = 57;
+    constexpr int kMessageTestInProgress = 60;
     constexpr int kMessageTestFailed = 58;
 
     // The binary protocol's CPU commands of the clock, the reset and the two network tests.
@@ -105,7 +107,7 @@ namespace
             // without an answer fails after twenty of them.
             auto& settings = net();
             settings.tickPeriodMs = 100;
-            settings.udpTestReplyTicks = 20;
+            settings.udpTestReplyTicks = udpTestReplyTicks;
             settings.replyBudgetMs = 5000;
             timer = std::make_unique<KNetworkTimerManager> (settings);
             network->KgetContext().timerManager = timer.get();
@@ -149,6 +151,9 @@ namespace
         }
 
     protected:
+        /** The ticks a UDP test waits for its reply; set before the console core starts. */
+        int udpTestReplyTicks = 20;
+
         KNetworkSettings& net() { return network->KgetContext().settings; }
         KNetworkViewDisplay& display() { return *panel.KgetNetworkViewDisplay(); }
 
@@ -210,6 +215,27 @@ namespace
                 return found != nullptr && found->KisDeviceOnline() && display().KgetTileOf (found) != nullptr;
             }, kWaitMs);
             return found != nullptr && display().KgetTileOf (found) != nullptr ? found : nullptr;
+        }
+
+        /** Opens the device's setup from its tile's menu, as the user does, and turns to its
+            Network tab: the tab's screen, bound to the device; null when that did not happen. */
+        KDeviceSetupNetworkScreen* openNetworkTab (KCalvoriaPhysicalDevice& device)
+        {
+            auto* dialog = KDeviceSetupDialog::KgetInstance();
+            if (! chooseFromTileMenu (*display().KgetTileOf (&device), kTextDeviceSetup)
+                || ! KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kWaitMs))
+                return nullptr;
+            clickOn (*dialog->getTabbedButtonBar().getTabButton (1));
+            auto& screen = dialog->KgetNetworkScreen();
+            return screen.KgetPhysicalDevice() == &device ? &screen : nullptr;
+        }
+
+        /** Closes the setup dialog with its window's close button. */
+        static void closeSetup()
+        {
+            auto* window = KDeviceSetupDialog::KgetInstance()->findParentComponentOfClass<juce::DialogWindow>();
+            ASSERT_NE (nullptr, window);
+            KTest::KcloseWindow (*window);
         }
 
         /** Opens the tile's menu with a right-click and chooses the item. */
@@ -357,12 +383,9 @@ TEST_F (DeviceToolsOnTheWire, TheConnectivityTestsOfTheSetupEndWithTheirResult)
             auto* device = deviceOf (unit);
             ASSERT_NE (nullptr, device) << unit.describe() << " did not come online with a tile\n" << log.KgetText();
 
-            ASSERT_TRUE (chooseFromTileMenu (*display().KgetTileOf (device), kTextDeviceSetup));
-            ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kWaitMs));
-            ASSERT_EQ (device, dialog->KgetDevice());
-            clickOn (*dialog->getTabbedButtonBar().getTabButton (1));
-            auto& screen = dialog->KgetNetworkScreen();
-            ASSERT_EQ (device, screen.KgetPhysicalDevice());
+            auto* opened = openNetworkTab (*device);
+            ASSERT_NE (nullptr, opened);
+            auto& screen = *opened;
 
             auto& button = c.udp ? screen.KgetUDPTestButton() : screen.KgetTCPTestButton();
             const auto line = [&screen, &c] { return c.udp ? screen.KgetUDPTestLine() : screen.KgetTCPTestLine(); };
@@ -402,6 +425,101 @@ TEST_F (DeviceToolsOnTheWire, TheConnectivityTestsOfTheSetupEndWithTheirResult)
             KTest::KcloseWindow (*window);
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return ! dialog->isShowing(); }, kWaitMs));
         }
+    });
+}
+
+// A UDP test whose unit stops answering and goes offline ends failed once the unit is offline,
+// long before the test's own time is up: the time-out counts only the ticks of an online unit.
+TEST_F (DeviceToolsOnTheWire, AUdpTestWhoseUnitGoesOfflineEndsFailed)
+{
+    udpTestReplyTicks = 100000;
+    runWithConsoleCore ([&]
+    {
+        auto& unit = addTextUnit ("QO-4080", "Stage rack");
+        auto* device = deviceOf (unit);
+        ASSERT_NE (nullptr, device) << log.KgetText();
+        // A unit silent for a second of these ticks goes offline.
+        KUtility::KgetSystemSettings().offlineTolerance = 10;
+
+        auto* opened = openNetworkTab (*device);
+        ASSERT_NE (nullptr, opened);
+        auto& screen = *opened;
+
+        unit.text->KsetUdpTestsUnanswered (true);
+        clickOn (screen.KgetUDPTestButton());
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&unit] { return unit.text->KgetUdpTestCount() == 1; }, kWaitMs));
+        EXPECT_EQ (KUtility::KgetLocalizedMessageText (kMessageTestInProgress), screen.KgetUDPTestLine());
+
+        // The unit is gone: it beats and answers no more.
+        unit.text.reset();
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([device] { return ! device->KisDeviceOnline(); }, kWaitMs)) << log.KgetText();
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&screen] {
+            return screen.KgetUDPTestLine() == KUtility::KgetLocalizedMessageText (kMessageTestFailed);
+        }, kWaitMs)) << screen.KgetUDPTestLine();
+
+        // The button stays enabled while the tab is shown; a test started on the unit that is
+        // gone fails at once, as a time-out does, and does not wait for the unit to return.
+        auto* proxy = dynamic_cast<KCalvoriaDeviceProxy*> (device->KgetProxy());
+        ASSERT_NE (nullptr, proxy);
+        const auto sent = proxy->KgetUdpTestSentCount();
+        ASSERT_TRUE (screen.KgetUDPTestButton().isEnabled());
+        clickOn (screen.KgetUDPTestButton());
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([proxy, sent] { return proxy->KgetUdpTestSentCount() == sent + 1; }, kWaitMs));
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([proxy, &screen] {
+            return proxy->KgetUdpTestState() == KCalvoriaDeviceProxy::kTestFailed
+                && screen.KgetUDPTestLine() == KUtility::KgetLocalizedMessageText (kMessageTestFailed);
+        }, kWaitMs)) << screen.KgetUDPTestLine();
+
+        closeSetup();
+    });
+}
+
+// The UDP statistic of a device's setup, run against a unit that answers at first and then
+// no more, in German: its counts, column labels and shares stand whole and apart, each in a box
+// as wide as its text.
+TEST_F (DeviceToolsOnTheWire, TheStatisticShowsEveryTextWhole)
+{
+    runWithConsoleCore ([&]
+    {
+        const KTest::KScopedInterfaceLanguage german (3);
+        auto& unit = addTextUnit ("QO-4080", "Stage rack");
+        auto* device = deviceOf (unit);
+        ASSERT_NE (nullptr, device) << log.KgetText();
+
+        auto* opened = openNetworkTab (*device);
+        ASSERT_NE (nullptr, opened);
+        auto& screen = *opened;
+
+        clickOn (screen.KgetStatisticButton());
+        ASSERT_TRUE (screen.KisStatisticRunning());
+        auto* proxy = dynamic_cast<KCalvoriaDeviceProxy*> (device->KgetProxy());
+        ASSERT_NE (nullptr, proxy);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([proxy] { return proxy->KgetUdpTestReplyCount() >= 4; }, kWaitMs)) << log.KgetText();
+        unit.text->KsetUdpTestsUnanswered (true);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([proxy] { return proxy->KgetUdpTestFailedCount() >= 2; }, kWaitMs)) << log.KgetText();
+
+        // Scrolled to the statistic, as a person looks at it.
+        if (auto* viewport = screen.findParentComponentOfClass<juce::Viewport>())
+            viewport->setViewPosition (0, screen.getHeight());
+        const auto texts = screen.KgetStatisticTexts();
+        ASSERT_FALSE (texts.empty());
+        bool sharesShown = false;
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            const auto& text = texts[i];
+            SCOPED_TRACE (text.text + " at " + text.bounds.toString());
+            EXPECT_LE (KNetworkStatisticLayout::KgetTextWidth (text.text, text.fontHeight), text.bounds.getWidth());
+            EXPECT_TRUE (screen.getLocalBounds().contains (text.bounds));
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE (text.bounds.intersects (texts[j].bounds)) << "meets " << texts[j].text;
+            sharesShown = sharesShown || text.kind == KNetworkStatisticLayout::KTextKind::share;
+        }
+        EXPECT_TRUE (sharesShown);
+        KTest::KwriteSnapshot (*screen.getTopLevelComponent(), "setup-network-statistic-German");
+
+        clickOn (screen.KgetStatisticButton());
+        EXPECT_FALSE (screen.KisStatisticRunning());
+        closeSetup();
     });
 }
 

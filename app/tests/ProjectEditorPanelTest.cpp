@@ -1044,7 +1044,7 @@ TEST_F (ProjectPanelOnSampleSite, GoingOfflineLetsGoOfTheConnectionsToOtherMaker
     KTest::KTcpTestServer device ('\n', [] (KTest::KTcpTestServer::Connection& connection, const std::string&) { connection.Ksend ("ok\n"); });
     auto& service = K3rdPartyService::KgetInstance();
     service.KstartClients();
-    ASSERT_NE (nullptr, service.KgetTCPClient());
+    ASSERT_TRUE (service.KhasTCPClient());
     auto* connection = service.KgetTCPClient()->kgetConnection ("127.0.0.1", device.KgetPort(), false);
     ASSERT_NE (nullptr, connection);
     service.KgetTCPClient()->kreturnConnection (connection);

@@ -4,12 +4,14 @@
 #include "proxies/KProxyProcessorPool.h"
 #include "proxies/tests/KProxyTestSupport.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KNetTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -41,6 +43,38 @@ namespace
         checks.Kcheck (! proxy.KprocessRemoteCommand (KBaseProxy::kQueuedMode, 17, {}), "a queued command is refused");
         checks.Kcheck (log.Kcontains ("KBaseProxy->KprocessRemoteCommand: Cannot create processor. command operation aborted!"), "with its line");
         checks.Kcheck (proxy.KprocessRemoteCommand (KBaseProxy::kDirectMode, 17, {}), "a direct command still runs");
+        return checks.KallPassed();
+    }
+
+    /** Runs in a process of its own, as above. Threads queue commands while the pool is
+        released: each gets a processor and starts it on a pool that is still whole, or is
+        refused, and the release deletes the pool only once no thread is halfway. */
+    bool baseProxyReleaseMeetsCommandsQueuedOnOtherThreads()
+    {
+        KTest::KOwnProcessChecks checks;
+        KTest::KLogCapture log (K_LOG_ERROR);
+        KTest::KCommandRecordingProxy proxy;
+
+        constexpr int threadCount = 4, mostPerThread = 200;
+        std::atomic<int> queued { 0 }, refused { 0 };
+        std::vector<std::thread> queuers;
+        for (int t = 0; t < threadCount; ++t)
+            queuers.emplace_back ([&]
+            {
+                for (int i = 0; i < mostPerThread && refused == 0; ++i)
+                    ++(proxy.KprocessRemoteCommand (KBaseProxy::kQueuedMode, 17, {}) ? queued : refused);
+            });
+
+        KTest::KwaitUntil ([&] { return queued >= threadCount * 4; }, 10000);
+        KProxyProcessorPool::KreleaseInstance();
+        for (auto& queuer : queuers)
+            queuer.join();
+
+        checks.Kcheck (queued > 0, "commands were queued before the release");
+        checks.Kcheck (proxy.KwaitForCommandsToEnd (10000), "every command queued ran or was let go");
+        checks.Kcheck (proxy.ends <= queued, "no command ran twice");
+        checks.Kcheck (KProxyProcessorPool::KgetInstance() == nullptr, "no pool after release");
+        checks.Kcheck (! log.Kcontains ("still holds") && ! log.Kcontains ("left running"), "nothing left behind");
         return checks.KallPassed();
     }
 }
@@ -203,6 +237,13 @@ TEST (BaseProxy, OnlineFlagCloneAndActionMessages)
 TEST (BaseProxy, QueuedCommandsAreRefusedOnceThePoolIsReleased)
 {
     KTest::KexpectTrueInOwnProcess (baseProxyReleasedPoolRefusesQueuedCommands);
+}
+
+// The console releases the pool while proxy ticks and commands on other threads may still
+// queue commands: none of them uses the pool once it is deleted.
+TEST (BaseProxy, ReleasingThePoolMeetsCommandsQueuedOnOtherThreads)
+{
+    KTest::KexpectTrueInOwnProcess (baseProxyReleaseMeetsCommandsQueuedOnOtherThreads);
 }
 
 // A run of commands keeps its order: queued, the run goes to one processor thread, which runs

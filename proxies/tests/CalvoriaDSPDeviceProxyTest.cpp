@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace
 {
@@ -336,6 +337,18 @@ TEST (CalvoriaDSPOnlineRead, GoingOnlineTriesThreeTimesThenGivesUp)
     EXPECT_EQ (2, w.proxy->KgetProxyState());
 }
 
+// Once the services have stopped their clients no attempt can reach the unit: going online
+// gives up after the first, without waiting to retry.
+TEST (CalvoriaDSPOnlineRead, GoingOnlineAfterTheServicesStoppedTriesOnce)
+{
+    CdpWorld w;
+    w.service().KstopClients();
+
+    EXPECT_FALSE (w.proxy->KperformRemoteCommand (KCalvoriaDeviceProxy::kOnlineCommand, {}));
+    EXPECT_EQ (1, w.log.KcountLines ("KCalvoriaDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading Netlist or Schematic info!"));
+    EXPECT_TRUE (w.log.Kcontains ("KCalvoriaDSPDeviceProxy->KperformRemoteCommand: Online Full Read action failed after all retry."));
+}
+
 TEST (CalvoriaDSPOnlineRead, GoingOnlineReadsTheDesignAndTheValues)
 {
     CdpWorld w;
@@ -442,6 +455,38 @@ TEST (CalvoriaDSPOnlineRead, APresetLoadTheDeviceReportsReadsTheValuesAgain)
 
     manager.KDevicePresetInfoChanged (w.deviceID() + 1);
     EXPECT_EQ ((size_t) 1, w.secondWordsOf (cdpPresetReadData).size()) << "another device's report reads nothing here";
+}
+
+// The services stop while an online check runs on a processor thread and waits for the
+// unit's answer: the stop ends the request (not its long reply budget) and deletes the client
+// only once the command has let go of it; the check fails as a failed read.
+TEST (CalvoriaDSPOnlineRead, AStopOfTheServiceEndsAnOnlineCheckThatWaitsForItsReply)
+{
+    KTest::KCalvoriaProcessorWorld w (cdpConsoleMAC, cdpDeviceMAC, [] (KNetworkSettings& s) { s.replyBudgetMs = 120000; });
+
+    // Only the stop can end the wait: the unit holds its answer back.
+    std::atomic<bool> asked { false }, answer { false };
+    w.device.KsetRequestObserver ([&] (const CdpDevice::Bytes& frame)
+    {
+        if (CdpDevice::KcpuCommandOf (frame) != cdpNetlistInfoRead)
+            return;
+        asked = true;
+        KTest::KwaitUntil ([&] { return answer.load(); }, 120000);
+    });
+
+    ASSERT_TRUE (w.proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KCalvoriaDSPDeviceProxy::kOnlineCheckCommand, {}));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return asked.load(); }, 30000));
+
+    w.service().KstopClients();
+    EXPECT_FALSE (w.service().KhasClients());
+    const bool ended = w.proxy->KwaitForCommandsToEnd (60000);
+    answer = true;
+    ASSERT_TRUE (ended) << "the stop left the request to its reply budget";
+
+    EXPECT_TRUE (w.log.Kcontains ("KCalvoriaDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading Netlist or Schematic info!"));
+    EXPECT_EQ (2, w.proxy->KgetProxyState());
+    EXPECT_FALSE (w.log.Kcontains ("still holds"));
+    w.device.KsetRequestObserver ({});
 }
 
 //==============================================================================

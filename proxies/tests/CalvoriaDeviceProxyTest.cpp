@@ -264,16 +264,24 @@ TEST_F (CalvoriaDeviceProxyTest, RepliesRacingTheTicksAreCountedOnce)
 
 TEST_F (CalvoriaDeviceProxyTest, SingleTestFailsOnTheSixtySecondTickWithoutAReply)
 {
+    // Ticks reach only an online unit, which is seen meanwhile (its countdown reloaded, with
+    // no network timer of the process joined) but does not answer the test.
+    w.proxy.KsetOnlineFlag (true);
+    w.actions.Ktake();
     ASSERT_TRUE (w.run (10));
     EXPECT_EQ ("udpAll type 1 0x37 0 0", w.requests.Kjoined());
     EXPECT_EQ ("h", w.actions.Ktake());
 
-    for (int tick = 1; tick <= 61; ++tick)
+    const auto beatAndTick = [this] {
+        w.proxy.KextendOfflineTolerance();
         w.proxy.KnetworkTimerCallback();
+    };
+    for (int tick = 1; tick <= 61; ++tick)
+        beatAndTick();
     EXPECT_EQ (1, w.proxy.KgetUdpTestState());
     EXPECT_EQ ("", w.actions.Ktake());
 
-    w.proxy.KnetworkTimerCallback();
+    beatAndTick();
     EXPECT_EQ (3, w.proxy.KgetUdpTestState());
     EXPECT_EQ (-1, w.proxy.KgetUdpTestPending());
     EXPECT_EQ ("h", w.actions.Ktake());
@@ -283,6 +291,72 @@ TEST_F (CalvoriaDeviceProxyTest, SingleTestFailsOnTheSixtySecondTickWithoutARepl
     ASSERT_TRUE (w.run (10));
     w.proxy.KUdpTestResponseReceived();
     EXPECT_EQ (2, w.proxy.KgetUdpTestState());
+}
+
+// An offline proxy gets no ticks, which time the test: a single test started on a unit that
+// is already offline ends failed at once, with the time-out's state, and the screens hear of
+// it; before, it showed the test in progress until the unit came back.
+TEST_F (CalvoriaDeviceProxyTest, ASingleTestOnAnOfflineUnitFailsAtOnce)
+{
+    ASSERT_FALSE (w.proxy.KisOnline());
+    EXPECT_TRUE (w.run (10));
+    EXPECT_EQ (3, w.proxy.KgetUdpTestState());
+    EXPECT_EQ (-1, w.proxy.KgetUdpTestPending()) << "no reply is awaited";
+    EXPECT_EQ ("h", w.actions.Ktake());
+
+    // A tick that still came (the unit went offline as it was sent) changes nothing.
+    w.proxy.KnetworkTimerCallback();
+    EXPECT_EQ (3, w.proxy.KgetUdpTestState());
+    EXPECT_EQ ("", w.actions.Ktake());
+
+    // Back online, the test waits for its reply again.
+    w.proxy.KsetOnlineFlag (true);
+    EXPECT_TRUE (w.run (10));
+    EXPECT_EQ (1, w.proxy.KgetUdpTestState());
+    EXPECT_EQ (0, w.proxy.KgetUdpTestPending());
+}
+
+// A single test still waiting when its unit goes offline ends failed at once. A reply that
+// came first stands, and a running statistic is left to its stop button.
+TEST_F (CalvoriaDeviceProxyTest, AUnitGoingOfflineEndsTheSingleTestThatWaitsForIt)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Array<juce::var> command; // the UDP test's command code and argument
+        bool repliedFirst;
+        int stateAfter;
+    };
+    const Case cases[] = {
+        { "a single test waiting for its reply", { 10 }, false, 3 },
+        { "a single test already answered", { 10 }, true, 2 },
+        { "a running statistic", { 11, "eth0" }, false, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        w.proxy.KsetOnlineFlag (true);
+        auto values = c.command;
+        const int code = values.removeAndReturn (0);
+        ASSERT_TRUE (w.run (code, values));
+        if (c.repliedFirst)
+            w.proxy.KUdpTestResponseReceived();
+        w.actions.Ktake();
+
+        w.proxy.KsetDeviceOnlineStatus (false);
+        EXPECT_EQ (c.stateAfter, w.proxy.KgetUdpTestState());
+        EXPECT_EQ (c.stateAfter == 3, w.actions.Ktake().containsChar ('h')) << "the screens hear of the end";
+        if (code == 11)
+        {
+            EXPECT_EQ (0, w.proxy.KgetUdpTestPending()) << "the statistic's message still waits";
+            EXPECT_EQ (0u, w.proxy.KgetUdpTestFailedCount());
+            EXPECT_TRUE (w.run (12));
+        }
+        // Going offline queued the offline work on a processor.
+        ASSERT_TRUE (w.proxy.KwaitForCommandsToEnd (20000));
+        w.actions.Ktake();
+    }
 }
 
 TEST_F (CalvoriaDeviceProxyTest, UdpTestWithoutAClientFails)
@@ -295,6 +369,7 @@ TEST_F (CalvoriaDeviceProxyTest, UdpTestWithoutAClientFails)
     EXPECT_TRUE (w.log.Kcontains ("KCalvoriaService->KperformUdpTest: UDP Client not available. Send Aborted!"));
 
     // A failed send only logs: the message counts as sent and awaits its reply.
+    w.proxy.KsetOnlineFlag (true);
     w.requests.udpClient = true;
     w.requests.failing = { "udpAll" };
     EXPECT_TRUE (w.run (10));

@@ -588,6 +588,20 @@ TEST (PembraDSPDeviceProxy, AnEmptyOrUnreadableDeviceEndsTheOnlineReadWithItsSta
     }
 }
 
+// Once the services have stopped their clients no attempt can reach the unit: command 6
+// gives up after the first, without waiting to retry.
+TEST (PembraDSPDeviceProxy, GoingOnlineAfterTheServicesStoppedTriesOnce)
+{
+    PdspWorld x (pdspQuickContext());
+    pdspInstall (x.device(), PdspProject (5, {}));
+    KPembraService::KgetInstance().KstopTCPClients();
+
+    EXPECT_FALSE (x.run (6));
+    EXPECT_EQ (1, x.log.KcountLines ("KPembraDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading device config!"))
+        << x.log.KgetText();
+    EXPECT_TRUE (x.log.Kcontains ("KPembraDSPDeviceProxy->KperformRemoteCommand: Online Full Read action failed after all retry."));
+}
+
 //==============================================================================
 TEST (PembraDSPDeviceProxy, CurrentValuesReachTheirProxiesWhichTheDeviceHoldsOnce)
 {

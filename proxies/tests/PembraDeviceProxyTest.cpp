@@ -247,7 +247,10 @@ TEST (PembraDeviceProxy, FamilyCodesOfTheBinaryProxyRunTheTextOperations)
     EXPECT_EQ (3, w.proxy->KgetCPUCommandState());
     EXPECT_EQ ("gg", w.actions->Ktake());
 
-    // 10, 11, 12: the UDP test is armed, counted and stopped.
+    // 10, 11, 12: the UDP test is armed, counted and stopped (on an online unit: offline,
+    // nothing would time it).
+    w.proxy->KsetOnlineFlag (true);
+    w.actions->Ktake();
     EXPECT_TRUE (w.run (10));
     EXPECT_EQ (1, w.proxy->KgetUdpTestState());
     EXPECT_EQ (0, w.proxy->KgetUdpTestPending());

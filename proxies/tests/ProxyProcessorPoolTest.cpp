@@ -491,6 +491,30 @@ TEST_F (ProxyProcessorPoolTest, DeletingThePoolWaitsForARunningCommand)
     EXPECT_TRUE (log.KgetMessages().isEmpty());
 }
 
+// Deleting the pool lets the commands that wait for their turn go before it waits for the
+// running one: they never run, and their proxy no longer counts them.
+TEST_F (ProxyProcessorPoolTest, DeletingThePoolDropsTheWaitingCommands)
+{
+    auto context = poolContext();
+    context.settings.proxyProcessorLimit = 1;
+    pool = std::make_unique<KProxyProcessorPool> (context);
+    PoolGatedProxy target;
+
+    for (int code = 1; code <= 3; ++code)
+        startCommand (target, code);
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return target.Kbegun().size() == 1; }));
+
+    std::thread releaser ([&target] {
+        KTest::KwaitUntil ([&target] { return target.KgetCommandCount() == 1; }, 10000);
+        target.Klet (1);
+    });
+    pool.reset();
+    releaser.join();
+
+    EXPECT_EQ ((std::vector<int> { 1 }), target.Kbegun());
+    EXPECT_EQ (0, target.KgetCommandCount());
+}
+
 // A command that outlasts the stop wait is left running on its processor, with a line.
 TEST_F (ProxyProcessorPoolTest, DeletingThePoolLeavesACommandThatOutlastsTheWait)
 {

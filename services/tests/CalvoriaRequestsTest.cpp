@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 // The device requests of the Calvoria service against a simulated device: what each puts on
 // the wire, what the queries read back, the lists and tens they go through, and the line each
@@ -592,4 +594,54 @@ TEST_F (CalvoriaRequestsTest, CurrentValuesAndFilesUseTheirFixedParts)
     ASSERT_TRUE (service().KloadFileToDevice (&target, "/usr/data/logo.png", "abc", file.data(), 5000));
     EXPECT_EQ (file, device.KgetImage (0x3F));
     EXPECT_EQ (0x3D, ReqSim::KcpuCommandOf (device.KgetRequests()[43]));
+}
+
+// A stop of the clients while a request on another thread waits for its reply ends that
+// request at once, not at the end of its reply budget; the stop returns once the request has
+// let go of the client, which then goes, and later requests find no client.
+TEST_F (CalvoriaRequestsTest, AStopOfTheClientsEndsARequestThatWaitsForItsReply)
+{
+    ASSERT_TRUE (device.KisRunning());
+
+    // Only the stop can end the wait: the unit holds its answer back, and the budget is long.
+    service().KstopClients();
+    auto context = network.KgetContext();
+    context.settings.replyBudgetMs = 60000;
+    service().KsetNetworkContext (context);
+    service().KstartClients();
+
+    std::atomic<bool> asked { false }, answer { false };
+    device.KsetRequestObserver ([&] (const ReqBytes&)
+    {
+        asked = true;
+        KTest::KwaitUntil ([&] { return answer.load(); }, 60000);
+    });
+
+    std::atomic<bool> done { false }, result { true };
+    std::thread request ([&]
+    {
+        juce::uint32 size = 0;
+        juce::String hash;
+        result = service().KsendNetlistInfoRequest (&target, size, hash);
+        done = true;
+    });
+
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return asked.load(); }, 30000));
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    service().KstopClients();
+    const auto stopMs = juce::Time::getMillisecondCounterHiRes() - before;
+
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return done.load(); }, 30000));
+    EXPECT_FALSE (result.load());
+    EXPECT_LT (stopMs, 30000.0) << "the stop waited for the reply budget";
+    EXPECT_FALSE (service().KhasClients());
+
+    juce::uint32 size = 0;
+    juce::String hash;
+    EXPECT_FALSE (service().KsendNetlistInfoRequest (&target, size, hash)) << "a request after the stop";
+
+    answer = true;
+    request.join();
+    device.KsetRequestObserver ({});
+    EXPECT_FALSE (log.KgetText().contains ("still holds")) << log.KgetText();
 }

@@ -25,10 +25,18 @@
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/sim/KCalvoriaDeviceSimulator.h"
+#include "tests/support/sim/KPembraDeviceSimulator.h"
+#include "tests/support/sim/KThirdPartyPeerSimulators.h"
 #include "tests/support/sim/KVarlinkAdapterSimulator.h"
+#include "dsp/KDSP3rdPartyParameterID.h"
+#include "proxies/KProxyProcessorPool.h"
 #include "proxies/KVarlinkDeviceProxyManager.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 // Start and stop of the device services with the console: what each service holds, the
 // warning about ports another program holds, the last heartbeat, the first discovery, the
@@ -174,15 +182,15 @@ TEST_F (DeviceServicesTest, ASecondStartLeavesOneSetOfClientsAndServers)
     ASSERT_TRUE (start());
     auto& pembra = KPembraService::KgetInstance();
     auto& calvoria = KCalvoriaService::KgetInstance();
-    const auto* firstCommandClient = pembra.KgetCommandClient();
-    const auto* firstUDPClient = calvoria.KgetUDPClient();
+    const auto* firstCommandClient = pembra.KgetCommandClient().get();
+    const auto* firstUDPClient = calvoria.KgetUDPClient().get();
 
     ASSERT_TRUE (start());
 
     // New objects in place of the old, and no socket of the first start left: once the
     // second set is stopped every port is free.
-    EXPECT_NE (firstCommandClient, pembra.KgetCommandClient());
-    EXPECT_NE (firstUDPClient, calvoria.KgetUDPClient());
+    EXPECT_NE (firstCommandClient, pembra.KgetCommandClient().get());
+    EXPECT_NE (firstUDPClient, calvoria.KgetUDPClient().get());
     EXPECT_EQ (3, calvoria.KgetUDPServerCount());
     EXPECT_EQ (6, runningServices().size());
     EXPECT_TRUE (answerer.KgetRequests().empty());
@@ -605,4 +613,161 @@ TEST_F (DeviceServicesTest, TheDiscoveredDevicesReachTheListenersThatSignedOnBef
     manager->KremoveRemovalListener (&recorder);
     KDeviceServices::KstopDeviceServices();
     EXPECT_EQ ("", log.KgetText());
+}
+
+namespace
+{
+    /** One request of a service called over and over on a thread of its own, as the proxy
+        commands call them, counting the calls that went through, until it goes. */
+    class KServicesRequestLoop
+    {
+    public:
+        KServicesRequestLoop (const char* requestName, std::function<bool()> requestCall)
+            : name (requestName), call (std::move (requestCall)), thread ([this] { run(); })
+        {
+        }
+
+        ~KServicesRequestLoop()
+        {
+            stop = true;
+            thread.join();
+        }
+
+        int KgetPassed() const noexcept { return passed; }
+        const char* const name;
+
+    private:
+        void run()
+        {
+            while (! stop)
+            {
+                if (call())
+                    ++passed;
+                else // no client at this moment: a stop or a start is on its way
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        }
+
+        std::function<bool()> call;
+        std::atomic<bool> stop { false };
+        std::atomic<int> passed { 0 };
+        std::thread thread;
+    };
+
+    /** Waits until every loop has had a call go through since now; names those that had none. */
+    juce::String servicesLoopsPassAgain (const std::vector<std::unique_ptr<KServicesRequestLoop>>& loops)
+    {
+        std::vector<int> before;
+        for (const auto& loop : loops)
+            before.push_back (loop->KgetPassed());
+
+        juce::String stuck;
+        const bool passed = KTest::KwaitUntil ([&]
+        {
+            stuck = {};
+            for (size_t i = 0; i < loops.size(); ++i)
+                if (loops[i]->KgetPassed() == before[i])
+                    stuck << loops[i]->name << " ";
+            return stuck.isEmpty();
+        }, 30000);
+        return passed ? juce::String() : stuck;
+    }
+}
+
+// Requests of both families and of the 3rd-party service run on threads of their own against
+// simulated units while the services restart, stop and start again: no call uses a client
+// that a stop has deleted, each call in progress ends, the stop leaves nothing running, and
+// the calls go through again on the clients of the next start.
+TEST_F (DeviceServicesTest, RequestsOnOtherThreadsMeetTheServicesStoppingAndRestarting)
+{
+    const KTest::KCalvoriaDeviceSimulator::Ports binaryPorts { net().binaryProtocolDeviceUDPPort, net().binaryProtocolCommandPort,
+                                                               net().binaryProtocolInfoPort };
+    KTest::KCalvoriaDeviceSimulator binary (binaryPorts);
+    KTest::KPembraDeviceSimulator text ("127.0.0.1", 0);
+    KTest::KRawThirdPartyDeviceSimulator other;
+    ASSERT_TRUE (binary.KisRunning() && text.KisRunning());
+
+    KCalvoriaDeviceID binaryUnit;
+    binaryUnit.KsetMAC ({ 0x00, 0x11, 0x22, 0x33, 0x44, 0x55 });
+    binaryUnit.KsetDeviceID (0x001122334455ULL);
+    binaryUnit.KsetIPAddress (servicesIP (binary.KgetAddress().toRawUTF8()));
+
+    // A record for each loop: some requests write into the record they are given.
+    const auto textUnit = [&text]
+    {
+        auto record = std::make_unique<KPembraDeviceID>();
+        record->KsetDeviceID (0x001DC1000001ULL);
+        record->KsetIPAddress (servicesIP (text.KgetAddress().toRawUTF8()));
+        record->KsetControlPort ((juce::uint32) text.KgetIdentity().controlPort);
+        record->KsetUpdatePort ((juce::uint32) text.KgetIdentity().updatePort);
+        return std::shared_ptr<KPembraDeviceID> (std::move (record));
+    };
+
+    auto otherUnit = std::make_shared<KDSP3rdPartyParameterID>();
+    const auto element = juce::parseXML ("<THIRD_PARTY_CONTROL IP=\"127.0.0.1\" PORT=\"" + juce::String (other.KgetTcpPort())
+                                         + "\" TRANSPORT=\"" + juce::String (KDSP3rdPartyParameterID::kTransportTCP)
+                                         + "\" TCP_KEEP=\"FALSE\" END_TYPE=\"1\" VALUE_FORMAT=\"1\" DSP_MAX=\"999\" WRITE_ENABLE=\"TRUE\""
+                                           " WRITE_RAW=\"SET 1\" READ_ENABLE=\"FALSE\"/>");
+    ASSERT_NE (nullptr, element);
+    ASSERT_TRUE (otherUnit->KloadDSPParamXML (*element));
+
+    ASSERT_TRUE (start());
+
+    auto& calvoria = KCalvoriaService::KgetInstance();
+    auto& pembra = KPembraService::KgetInstance();
+    auto& thirdParty = K3rdPartyService::KgetInstance();
+
+    std::vector<std::unique_ptr<KServicesRequestLoop>> loops;
+    const auto loop = [&loops] (const char* name, std::function<bool()> call)
+    {
+        loops.push_back (std::make_unique<KServicesRequestLoop> (name, std::move (call)));
+    };
+    loop ("binary-request", [&calvoria, &binaryUnit]
+    {
+        juce::uint32 size = 0;
+        juce::String hash;
+        return calvoria.KsendNetlistInfoRequest (&binaryUnit, size, hash);
+    });
+    loop ("binary-datagram", [&calvoria, &binaryUnit] { return calvoria.KperformUdpTest (&binaryUnit); });
+    loop ("text-command", [&pembra, record = textUnit()] { return pembra.KsendTCPCommand (record.get(), "/Dev/Name", "Loop"); });
+    loop ("text-subscription", [&pembra, record = textUnit()]
+    {
+        return pembra.KsendDSPSubscriptionMessage (record.get(), { "/DSP/Gain/1" });
+    });
+    loop ("text-datagram", [&pembra, record = textUnit()] { return pembra.KperformUdpTest (record.get()); });
+    loop ("other-maker", [&thirdParty, otherUnit] { return thirdParty.KsendDSPWriteCommand (otherUnit.get(), otherUnit->KgetWriteBytes()); });
+
+    EXPECT_EQ ("", servicesLoopsPassAgain (loops)) << "calls that never went through";
+
+    // A restart takes the clients down and makes new ones while the calls go on.
+    ASSERT_TRUE (start());
+    EXPECT_EQ ("", servicesLoopsPassAgain (loops)) << "after the restart";
+
+    KDeviceServices::KstopDeviceServices();
+    EXPECT_TRUE (runningServices().isEmpty()) << runningServices().joinIntoString ("\n");
+    EXPECT_FALSE (calvoria.KhasClients() || pembra.KhasTCPClients() || pembra.KhasUDPClient() || thirdParty.KhasClients());
+
+    ASSERT_TRUE (start());
+    EXPECT_EQ ("", servicesLoopsPassAgain (loops)) << "after the stop and the next start";
+
+    loops.clear();
+    KDeviceServices::KstopDeviceServices();
+    EXPECT_FALSE (log.KgetText().contains ("still holds")) << log.KgetText();
+}
+
+// The console's closing stop releases the proxy processors with the services, before the
+// proxy managers delete their proxies: from then on no command starts. A stop that the next
+// start follows keeps the pool.
+TEST_F (DeviceServicesTest, OnlyTheClosingStopReleasesTheProcessorPool)
+{
+    ASSERT_TRUE (start());
+    ASSERT_NE (nullptr, KProxyProcessorPool::KgetInstance());
+    KDeviceServices::KstopDeviceServices();
+    EXPECT_NE (nullptr, KProxyProcessorPool::KfindInstance());
+
+    ASSERT_TRUE (start());
+    KDeviceServices::KstopDeviceServices (true);
+    EXPECT_EQ (nullptr, KProxyProcessorPool::KfindInstance());
+    EXPECT_EQ (nullptr, KProxyProcessorPool::KgetInstance()) << "a command queued after the closing stop";
+    EXPECT_TRUE (runningServices().isEmpty()) << runningServices().joinIntoString ("\n");
 }

@@ -320,6 +320,55 @@ namespace KTest
         return arrived;
     }
 
+    bool KgetFrameExtents (void* window, int& left, int& right, int& top, int& bottom)
+    {
+        auto* d = display();
+        if (d == nullptr)
+            return false;
+
+        const auto extents = XInternAtom (d, "_NET_FRAME_EXTENTS", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty (d, asWindow (window), extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &remaining, &data)
+                              == Success
+                          && format == 32 && count == 4;
+        if (read)
+        {
+            const auto* sizes = reinterpret_cast<const long*> (data);
+            left = (int) sizes[0];
+            right = (int) sizes[1];
+            top = (int) sizes[2];
+            bottom = (int) sizes[3];
+        }
+        if (data != nullptr)
+            XFree (data);
+        return read;
+    }
+
+    juce::String KdescribeSizeHints (void* window)
+    {
+        auto* d = display();
+        if (d == nullptr)
+            return "no display";
+
+        XSizeHints hints {};
+        long supplied = 0;
+        if (XGetWMNormalHints (d, asWindow (window), &hints, &supplied) == 0)
+            return "no size hints";
+
+        juce::String text;
+        text << "position " << ((hints.flags & USPosition) != 0 ? "chosen by the user" : ((hints.flags & PPosition) != 0 ? "chosen by the program" : "not chosen"));
+        if ((hints.flags & PMinSize) != 0)
+            text << ", at least " << hints.min_width << "x" << hints.min_height;
+        if ((hints.flags & PMaxSize) != 0)
+            text << ", at most " << hints.max_width << "x" << hints.max_height;
+        if ((hints.flags & PWinGravity) != 0)
+            text << ", gravity " << hints.win_gravity;
+        return text;
+    }
+
     void* KgetTransientFor (void* window)
     {
         ::Window owner = 0;

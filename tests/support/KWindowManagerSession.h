@@ -95,6 +95,14 @@ namespace KTest
         display has no such extension or the pointer did not arrive. */
     bool KdragOnScreen (int fromX, int fromY, int toX, int toY, int steps, const std::function<bool()>& pointerSeen = {});
 
+    /** The frame the window manager put round the window (_NET_FRAME_EXTENTS: left, right,
+        top, bottom); false while it has told none. */
+    bool KgetFrameExtents (void* window, int& left, int& right, int& top, int& bottom);
+
+    /** What the window's size hints (WM_NORMAL_HINTS) say, for a failure's message: whether
+        its position was chosen for it (user or program), and its size limits. */
+    juce::String KdescribeSizeHints (void* window);
+
     /** The window that the window's WM_TRANSIENT_FOR names; null when it names none. */
     void* KgetTransientFor (void* window);
 

@@ -350,7 +350,7 @@ void KConsolePreferenceGeneralScreen::KrefreshScreen()
     regionBox.setSelectedId (s.region + 1, juce::dontSendNotification);
     languageBox.setSelectedId (s.language + 1, juce::dontSendNotification);
     versionValue.setText (s.appVersion, juce::dontSendNotification);
-    dataFolderValue.setText (s.appDataFolder, juce::dontSendNotification);
+    dataFolderValue.KsetPath (s.appDataFolder);
     skipDanteToggle.setToggleState (s.skipDante, juce::dontSendNotification);
     danteNote.setVisible (s.skipDante);
     displayStartupToggle.setToggleState (s.displayStartup, juce::dontSendNotification);
@@ -409,7 +409,8 @@ void KConsolePreferenceGeneralScreen::resized()
     kplaceControl (regionBox, firstBoxTop, 0, controlWidth);
     kplaceControl (languageBox, firstBoxTop, 1, controlWidth);
     kplaceControl (versionValue, firstBoxTop, 2, controlWidth);
-    kplaceControl (dataFolderValue, firstBoxTop, 3, controlWidth);
+    // A path shows as much of its end as reaches the box's edge.
+    kplaceControl (dataFolderValue, firstBoxTop, 3, w - kPrefBoxMargin - kcontrolLeft (firstBoxTop));
     kplaceControl (skipDanteToggle, firstBoxTop, 4, 30);
     // The note may run on over the row below, whose toggle stands left of it.
     const int noteLeft = kcontrolLeft (firstBoxTop) + kPrefNoteOffset;
@@ -603,7 +604,7 @@ void KConsolePreferenceDebugScreen::KrefreshScreen()
     auto& s = prefSettings();
     // The asynchronous change stores the same level again, which is harmless.
     levelBox.setSelectedId (KgetFirstItemAtLeast (KgetLogLevelItems(), gLogLevel.load()), juce::sendNotificationAsync);
-    logFileValue.setText (s.appDataFolder + "/" + KUtility::kLogFileName, juce::dontSendNotification);
+    logFileValue.KsetPath (s.appDataFolder + "/" + KUtility::kLogFileName);
     logToFileToggle.setToggleState (s.logToFile.load(), juce::dontSendNotification);
     dspDebugToggle.setToggleState (s.logDspDebug, juce::dontSendNotification);
     releaseNotes.setText (KgetReleaseNotes(), juce::dontSendNotification);
@@ -643,7 +644,7 @@ void KConsolePreferenceDebugScreen::resized()
     const int controlWidth = w - kPrefRightMargin - kcontrolLeft (firstBoxTop);
     kplaceControl (levelBox, firstBoxTop, 0, controlWidth);
     kplaceCaption (logFileCaption, firstBoxTop, 1);
-    kplaceControl (logFileValue, firstBoxTop, 1, controlWidth);
+    kplaceControl (logFileValue, firstBoxTop, 1, w - kPrefBoxMargin - kcontrolLeft (firstBoxTop));
     kplaceCaption (logToFileCaption, firstBoxTop, 2);
     kplaceControl (logToFileToggle, firstBoxTop, 2, 30);
     kplaceCaption (dspDebugCaption, firstBoxTop, 3);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/dialogs/KBaseDialog.h"
+#include "ui/widgets/KPathLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -96,7 +97,7 @@ public:
     juce::ComboBox& KgetRegionBox() noexcept { return regionBox; }
     juce::ComboBox& KgetLanguageBox() noexcept { return languageBox; }
     juce::Label& KgetVersionLabel() noexcept { return versionValue; }
-    juce::Label& KgetDataFolderLabel() noexcept { return dataFolderValue; }
+    KPathLabel& KgetDataFolderLabel() noexcept { return dataFolderValue; }
     juce::ToggleButton& KgetSkipDanteToggle() noexcept { return skipDanteToggle; }
     juce::Label& KgetDanteNote() noexcept { return danteNote; }
     juce::ToggleButton& KgetDisplayStartupToggle() noexcept { return displayStartupToggle; }
@@ -109,7 +110,8 @@ private:
     juce::Label skipDanteCaption, displayStartupCaption, advanceCaption;
     juce::Label offlineCaption, pollingCaption;
     juce::ComboBox regionBox, languageBox, offlineBox, pollingBox;
-    juce::Label versionValue, dataFolderValue, danteNote, restartNote;
+    juce::Label versionValue, danteNote, restartNote;
+    KPathLabel dataFolderValue;
     juce::ToggleButton skipDanteToggle, displayStartupToggle, advanceToggle;
 
     JUCE_DECLARE_NON_COPYABLE (KConsolePreferenceGeneralScreen)
@@ -166,14 +168,15 @@ public:
     static juce::String KgetReleaseNotes();
 
     juce::ComboBox& KgetLevelBox() noexcept { return levelBox; }
-    juce::Label& KgetLogFileLabel() noexcept { return logFileValue; }
+    KPathLabel& KgetLogFileLabel() noexcept { return logFileValue; }
     juce::ToggleButton& KgetLogToFileToggle() noexcept { return logToFileToggle; }
     juce::ToggleButton& KgetDspDebugToggle() noexcept { return dspDebugToggle; }
     juce::Label& KgetReleaseNotesLabel() noexcept { return releaseNotes; }
 
 private:
     juce::Label levelCaption, logFileCaption, logToFileCaption, dspDebugCaption;
-    juce::Label logFileValue, debugNote, releaseNotes;
+    juce::Label debugNote, releaseNotes;
+    KPathLabel logFileValue;
     juce::ComboBox levelBox;
     juce::ToggleButton logToFileToggle, dspDebugToggle;
     std::unique_ptr<KScrollWindow> notesWindow;

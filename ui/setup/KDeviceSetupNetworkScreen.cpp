@@ -28,9 +28,6 @@ namespace
     constexpr int kStatisticRow = 772;
     constexpr int kInterfaceSelectionTitleRow = 206;
 
-    const char* const kColumnLabels[KDeviceSetupNetworkScreen::kNumColumns] = { "1", "2", "3", "5", "10", "20", "30", "50", "100",
-                                                                                  "500", "1000", "2000", "Failed" };
-
     const juce::String& networkText (int row) { return KUtility::KgetLocalizedText (row); }
     const juce::String& networkMessage (int row) { return KUtility::KgetLocalizedMessageText (row); }
 
@@ -457,18 +454,46 @@ void KDeviceSetupNetworkScreen::timerCallback()
         proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KPembraDeviceProxy::kReadClockCommand, {});
 }
 
-void KDeviceSetupNetworkScreen::kpaintStatistic (juce::Graphics& g, juce::Rectangle<int> box) const
+juce::Rectangle<int> KDeviceSetupNetworkScreen::KgetTestLineArea (const juce::Button& button) const
+{
+    // To the section's edge: a longer translation of the result keeps its end.
+    const int left = button.getRight() + 10;
+    return { left, button.getY(), juce::jmax (0, getWidth() - kSectionMargin - 5 - left), button.getHeight() };
+}
+
+juce::Rectangle<int> KDeviceSetupNetworkScreen::KgetStatisticBox() const
+{
+    return { kHistogramLeft, testTop + 110, getWidth() - 295, 100 };
+}
+
+std::vector<KNetworkStatisticLayout::KText> KDeviceSetupNetworkScreen::KgetStatisticTexts() const
+{
+    const auto* proxy = kgetCalvoriaProxy();
+    if (! statisticRunning || proxy == nullptr)
+        return {};
+
+    KNetworkStatisticLayout::KInput input;
+    input.box = KgetStatisticBox();
+    input.countsRow = KgetTestLineArea (statisticButton);
+    input.captionLeft = kSectionMargin + 5;
+    input.bottomLimit = testTop + kTestSectionHeight - 2;
+    input.counters = proxy->KgetUdpTestBuckets();
+    input.sent = proxy->KgetUdpTestSentCount();
+    input.failed = proxy->KgetUdpTestFailedCount();
+    input.captionHeight = KSetupScreenLook::KscaledHeight (KSetupScreenLook::kCaptionFontHeight);
+    input.labelHeight = KSetupScreenLook::KscaledHeight (KSetupScreenLook::kTitleFontHeight);
+    return KNetworkStatisticLayout::Klayout (input);
+}
+
+void KDeviceSetupNetworkScreen::kpaintStatistic (juce::Graphics& g) const
 {
     const auto* proxy = kgetCalvoriaProxy();
     if (! statisticRunning || proxy == nullptr)
         return;
 
+    const auto box = KgetStatisticBox();
     const auto sent = proxy->KgetUdpTestSentCount();
-    const auto failed = proxy->KgetUdpTestFailedCount();
     const auto buckets = proxy->KgetUdpTestBuckets();
-
-    KSetupScreenLook::KdrawCaption (g, networkText (767) + juce::String (sent) + "      " + networkText (768) + " : " + juce::String (failed),
-                                    statisticButton.getBounds().translated (statisticButton.getWidth() + 10, 0).withWidth (box.getWidth()));
 
     g.setColour (juce::Colours::white);
     g.fillRect (box);
@@ -476,28 +501,27 @@ void KDeviceSetupNetworkScreen::kpaintStatistic (juce::Graphics& g, juce::Rectan
     g.drawRect (box);
 
     const auto columnWidth = box.getWidth() / kNumColumns;
-    g.setFont (KSetupScreenLook::KscaledHeight (KSetupScreenLook::kTitleFontHeight));
     for (int i = 0; i < kNumColumns; ++i)
     {
-        const auto column = juce::Rectangle<int> (box.getX() + i * columnWidth, box.getY(), columnWidth, box.getHeight());
-        const bool slow = i >= 10;
-        g.setColour (i == kNumColumns - 1 ? juce::Colours::red : juce::Colours::black);
-        g.drawText (kColumnLabels[i], column.getX(), box.getBottom() + 2, columnWidth, 15, juce::Justification::centred);
-
         const auto bar = KgetStatisticBar (buckets[(size_t) i], sent);
         if (bar.height > 0)
         {
-            g.setColour (slow ? juce::Colours::red : juce::Colours::lightblue);
-            g.fillRect (column.getX() + 1, box.getBottom() - bar.height, columnWidth - 2, bar.height);
-        }
-        if (bar.label.isNotEmpty())
-        {
-            g.setColour (juce::Colours::black);
-            g.drawText (bar.label, column.getX(), box.getBottom() - bar.height - 15, columnWidth, 15, juce::Justification::centred);
+            g.setColour (i >= 10 ? juce::Colours::red : juce::Colours::lightblue);
+            g.fillRect (box.getX() + i * columnWidth + 1, box.getBottom() - bar.height, columnWidth - 2, bar.height);
         }
     }
-    g.setColour (juce::Colour (KSetupScreenLook::kCaption));
-    g.drawText (networkText (769), box.getX() - 130, box.getBottom() + 2, 125, 15, juce::Justification::centredRight);
+
+    using Kind = KNetworkStatisticLayout::KTextKind;
+    for (const auto& text : KgetStatisticTexts())
+    {
+        const bool failedColumn = text.kind == Kind::columnLabel && text.column == kNumColumns - 1;
+        const bool caption = text.kind == Kind::counts || text.kind == Kind::axisCaption;
+        g.setColour (failedColumn ? juce::Colours::red : (caption ? juce::Colour (KSetupScreenLook::kCaption) : juce::Colours::black));
+        g.setFont (juce::Font (text.fontHeight));
+        const auto justification = text.kind == Kind::counts ? juce::Justification::centredLeft
+                                 : text.kind == Kind::axisCaption ? juce::Justification::centredRight : juce::Justification::centred;
+        g.drawText (text.text, text.bounds, justification, false);
+    }
 }
 
 juce::String KDeviceSetupNetworkScreen::KgetTCPTestLine() const
@@ -529,11 +553,11 @@ void KDeviceSetupNetworkScreen::paint (juce::Graphics& g)
 
     if (testTop > 0)
     {
-        KdrawSectionFrame (g, { 50, testTop, w - 100, 240 });
+        KdrawSectionFrame (g, { kSectionMargin, testTop, w - 2 * kSectionMargin, kTestSectionHeight });
         KdrawSectionTitle (g, networkText (230), { 55, testTop + 2, 400, 15 });
-        KdrawCaption (g, KgetTCPTestLine(), tcpButton.getBounds().translated (tcpButton.getWidth() + 10, 0).withWidth (w - 370));
-        KdrawCaption (g, KgetUDPTestLine(), udpButton.getBounds().translated (udpButton.getWidth() + 10, 0).withWidth (w - 370));
-        kpaintStatistic (g, { 215, testTop + 110, w - 295, 100 });
+        KdrawCaption (g, KgetTCPTestLine(), KgetTestLineArea (tcpButton));
+        KdrawCaption (g, KgetUDPTestLine(), KgetTestLineArea (udpButton));
+        kpaintStatistic (g);
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include "foundation/KNetworkAddress.h"
 #include "ui/setup/KDeviceSetupScreen.h"
+#include "ui/setup/KNetworkStatisticLayout.h"
 #include "ui/widgets/KModalDialogResultListener.h"
 
 #include <array>
+#include <vector>
 
 class KCalvoriaDeviceProxy;
 class KCalvoriaPhysicalDevice;
@@ -30,8 +32,11 @@ public:
     static constexpr int kTestSectionStep = 250;
     static constexpr int kClockPollMs = 1000;
     static constexpr int kInterfaceCallbackID = 1;
-    static constexpr int kNumColumns = 13;
+    static constexpr int kNumColumns = KNetworkStatisticLayout::kNumColumns;
     static constexpr int kBarAreaHeight = 98;
+    static constexpr int kHistogramLeft = 215;
+    static constexpr int kSectionMargin = 50;
+    static constexpr int kTestSectionHeight = 240;
 
     /** One column of the statistic's histogram. */
     struct KStatisticBar
@@ -71,6 +76,17 @@ public:
     void actionListenerCallback (const juce::String& message) override;
     void timerCallback() override;
     void KmodalDialogResultCallback (int callbackID, int result) override;
+
+    /** Where a test button's result line (or the statistic's counts) stands: right of the
+        button, to the section's edge. */
+    juce::Rectangle<int> KgetTestLineArea (const juce::Button& button) const;
+
+    /** The statistic's histogram box: its bars rise from the box's bottom. */
+    juce::Rectangle<int> KgetStatisticBox() const;
+
+    /** The texts of the running statistic as painted (KNetworkStatisticLayout): each whole,
+        in a box as wide as the text. Empty while no statistic runs. */
+    std::vector<KNetworkStatisticLayout::KText> KgetStatisticTexts() const;
 
     /** The result lines drawn right of the TCP and UDP test buttons. */
     juce::String KgetTCPTestLine() const;
@@ -117,7 +133,7 @@ private:
     void kstartStatistic (const juce::String& interfaceText);
     void ktoggleStatistic();
     void kshowStatisticText();
-    void kpaintStatistic (juce::Graphics& g, juce::Rectangle<int> box) const;
+    void kpaintStatistic (juce::Graphics& g) const;
 
     bool calvoria = false;
     bool mainFamily = false;

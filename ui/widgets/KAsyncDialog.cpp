@@ -21,8 +21,15 @@ namespace
             // and a reused content would grow by it at every launch.
             setUsingNativeTitleBar (true);
             setResizable (resizable, false);
+            // No size limits for the native window (the framework's window sets a minimum of
+            // its own, no dialog sets any): with limits, the framework writes them anew into
+            // the window's size hints whenever it hears the window moved, dropping the mark
+            // that its place was chosen. It hears of the move made before the window is shown
+            // only after asking to show it, and where it wrote before the window manager read
+            // the hints, the dialog opened wherever the manager's own rules put it.
+            setConstrainer (nullptr);
             setContentNonOwned (&content, true);
-            // Centred on the screen, not on whichever window is active.
+            // Placed over the window it belongs to as it is launched (KtieDialogToOwner).
             centreWithSize (getWidth(), getHeight());
             // The native window is made only now, hidden, at its size and place. Made earlier,
             // it would be remade by the title-bar and resize switches above, which show the

@@ -31,10 +31,10 @@ namespace KUtility
     inline constexpr int kDialogStaysOpen = std::numeric_limits<int>::min();
 
     /** Shows the content component (not owned: it outlives the window and is reused) in a
-        modal window of its own, centred on the screen with the native title bar, in front of
-        the window it belongs to (KtieDialogToOwner), and returns at once. When the window's modal state ends, a callback ID above 0 has the result
-        dispatched to every KModalDialogResultListener; with 0 or below nobody is told. The
-        window deletes itself when it closes. The content gets the keyboard focus. Message
-        thread. */
+        modal window of its own with the native title bar, centred on and in front of the
+        window it belongs to (KtieDialogToOwner), and returns at once. When the window's
+        modal state ends, a callback ID above 0 has the result dispatched to every
+        KModalDialogResultListener; with 0 or below nobody is told. The window deletes itself
+        when it closes. The content gets the keyboard focus. Message thread. */
     void KlaunchAsyncDialog (juce::Component* content, const juce::String& title, bool resizable, bool escapeCloses, int callbackID);
 }

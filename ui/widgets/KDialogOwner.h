@@ -20,8 +20,19 @@ namespace KUtility
         when there is neither. */
     juce::Component* KgetDialogOwner (const juce::Component& dialog);
 
-    /** Ties a dialog's top-level window to its owner (KgetDialogOwner). Call once the window
-        is on the desktop and before it is shown, as a window manager reads the tie when the
-        window appears. False, changing nothing, without an owner or a native window. */
+    /** Ties a dialog's top-level window to its owner (KgetDialogOwner) and places it centred
+        on that owner (on the main display's work area without one), inside the work area of
+        the owner's display, where the window manager then keeps it: every dialog and box
+        opens over the window it belongs to, the first time and every time after. Call once
+        the window is on the desktop and as the last step before it is shown, as a window
+        manager reads the tie and the place when the window appears. False, placing it all
+        the same, without an owner or a native window. */
     bool KtieDialogToOwner (juce::Component& dialog);
+
+    /** Where KtieDialogToOwner places a window of the size (its content, without a frame)
+        whose owner's content lies at ownerBounds, on a display whose work area is workArea:
+        centred on the owner, moved and at last shrunk to lie inside the work area, with
+        frameRoom kept free round it for the frame of a window with a native title bar. */
+    juce::Rectangle<int> KgetDialogPlace (juce::Rectangle<int> size, juce::Rectangle<int> ownerBounds, juce::Rectangle<int> workArea,
+                                          juce::BorderSize<int> frameRoom);
 }

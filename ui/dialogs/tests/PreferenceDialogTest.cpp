@@ -395,13 +395,56 @@ TEST_F (PreferenceDialog, EveryTextIsWholeInEveryLanguage)
             {
                 EXPECT_TRUE (KTest::KwriteSnapshot (d, juce::String ("Preferences") + tabs[tab] + "-" + c.name).existsAsFile());
             }
-            // The data and log file paths are this test's long temporary folder, in every language.
-            juce::StringArray clipped;
-            for (const auto& text : KTest::KfindClippedTexts (d))
-                if (! text.contains (settings().appDataFolder))
-                    clipped.add (text);
+            // The data and log file paths, this test's long temporary folder, show their end.
+            const auto clipped = KTest::KfindClippedTexts (d);
             EXPECT_TRUE (clipped.isEmpty()) << tabs[tab] << ":\n" << clipped.joinIntoString ("\n");
         }
+        KBaseDialog::KreleaseCachedDialogs();
+    }
+}
+
+// The log file's and the data folder's paths show whole where they fit, else their end after
+// an ellipsis with the whole path as the tooltip: before, an ordinary home folder showed as
+// "/home/.../VostraConsole/P..." on the Debug Info page.
+TEST_F (PreferenceDialog, PathsShowTheirEndAndTheWholePathAsTooltip)
+{
+    struct Case { int language; const char* name; int width; const char* folder; };
+    const Case cases[] = {
+        { 0, "English, an ordinary home folder", 580, "/home/anna/.config/VostraConsole" },
+        { 3, "German, an ordinary home folder", 580, "/home/anna/.config/VostraConsole" },
+        { 3, "German, a long folder", 580, "/home/anna.maria.schneider-lindqvist/.config/VostraConsole" },
+        { 0, "English, the dialog widened", 1000, "/home/anna/.config/VostraConsole" },
+        { 3, "German, the dialog widened", 1000, "/home/anna/.config/VostraConsole" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KBaseDialog::KreleaseCachedDialogs();
+        KTest::KScopedInterfaceLanguage language (c.language);
+        settings().appDataFolder = c.folder;
+        auto& d = dialog();
+        d.setSize (c.width, 420);
+        d.setCurrentTabIndex (2);
+        d.setCurrentTabIndex (0);
+
+        struct Shown { const char* what; KPathLabel& label; juce::String path; };
+        const Shown shown[] = {
+            { "log file", d.KgetDebugScreen().KgetLogFileLabel(), juce::String (c.folder) + "/PembraSystem.log" },
+            { "data folder", d.KgetGeneralScreen().KgetDataFolderLabel(), c.folder },
+        };
+        for (const auto& s : shown)
+        {
+            SCOPED_TRACE (s.what);
+            const auto text = s.label.getText();
+            EXPECT_EQ (s.path, s.label.getTooltip());
+            EXPECT_TRUE (text == s.path || (text.startsWithChar (KPathLabel::kEllipsis) && s.path.endsWith (text.substring (1)))) << text;
+            EXPECT_TRUE (KTest::KfindClippedTexts (s.label, KTest::KTextFit::unsqueezed).isEmpty()) << text;
+            if (c.width >= 1000)
+            {
+                EXPECT_EQ (s.path, text) << "a wide dialog shows the whole path";
+            }
+        }
+        EXPECT_TRUE (d.KgetDebugScreen().KgetLogFileLabel().getText().endsWith ("/VostraConsole/PembraSystem.log"));
         KBaseDialog::KreleaseCachedDialogs();
     }
 }

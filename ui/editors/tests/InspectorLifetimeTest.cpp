@@ -119,7 +119,9 @@ TEST (InspectorLifetime, ForgetsEverythingOnceAnythingItShowsGoes)
             EXPECT_EQ (undoBefore, s.world.schematic.KgetUndoActions()) << "no group, no record";
             EXPECT_FALSE (s.display.KisPropertyShown (kPropertyX));
             if (s.page == nullptr)
+            {
                 EXPECT_EQ (20, s.source->KgetX()) << "the module that stays is not written";
+            }
         }
         else
         {

@@ -54,6 +54,8 @@ namespace
         OwnedBoxSeen seen;
         bool done = false;
         std::function<void (juce::Component&)> whileOpen;
+        /** When given, the box is also waited for (within the same time) until this holds. */
+        std::function<bool (juce::Component&)> waitUntil;
 
     private:
         void timerCallback() override
@@ -66,7 +68,8 @@ namespace
             // Focus follows the window manager's mapping: wait for both, within a time.
             const bool viewable = KTest::KisWindowViewable (ownedNativeOf (*box));
             const bool focused = viewable && KTest::KhasInputFocus (ownedNativeOf (*box));
-            if (! focused && juce::Time::getMillisecondCounter() - startedMs < (juce::uint32) kOwnedShowTimeoutMs)
+            const bool settled = focused && (! waitUntil || waitUntil (*box));
+            if (! settled && juce::Time::getMillisecondCounter() - startedMs < (juce::uint32) kOwnedShowTimeoutMs)
                 return;
 
             stopTimer();
@@ -225,6 +228,138 @@ TEST_F (DialogOwnerUnderManager, ABoxOpenedFromADialogStaysInFrontOfThatDialog)
     EXPECT_TRUE (closed());
 }
 
+namespace
+{
+    /** Where the display shows a window's content: its top left read from the X server, which
+        the framework's own record of it may lag behind. */
+    juce::Rectangle<int> shownContentOf (juce::Component& window)
+    {
+        int x = 0, y = 0;
+        if (! KTest::KgetScreenOrigin (ownedNativeOf (window), x, y))
+            return {};
+        return { x, y, window.getWidth(), window.getHeight() };
+    }
+
+    /** What a failure tells of a window: where it is shown, where the framework has it, its
+        frame and its size hints. */
+    juce::String describePlacement (juce::Component& window)
+    {
+        int left = 0, right = 0, top = 0, bottom = 0;
+        juce::String text;
+        text << "shown at " << shownContentOf (window).toString() << ", the framework has " << window.getScreenBounds().toString();
+        if (KTest::KgetFrameExtents (ownedNativeOf (window), left, right, top, bottom))
+            text << ", frame " << left << " " << right << " " << top << " " << bottom;
+        else
+            text << ", no frame told";
+        return text << ", " << KTest::KdescribeSizeHints (ownedNativeOf (window));
+    }
+
+    /** A Device Setup screen's size, or a smaller prompt's. */
+    class SizedScreen : public juce::Component
+    {
+    public:
+        SizedScreen (int width, int height) { setSize (width, height); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::lightsteelblue); }
+    };
+}
+
+// Every dialog and box opens with its content centred on the content of the main window,
+// wherever that lies and however often it is opened, and the framework knows where it is (a
+// stale record would move the window when its content changes size). Before, a second launch
+// of a dialog could open at the screen's top left over the console's menu bar, or some 20
+// pixels off the centre.
+TEST_F (DialogOwnerUnderManager, EveryDialogAndBoxOpensCentredOnTheMainWindowWhereverItLies)
+{
+    constexpr int kTolerance = 1; // a centre is a whole pixel: half a pixel each side
+    KTest::KTemporaryFolder temporary;
+    KUtility::KgetSystemSettings().lastBrowseFolder = temporary.KgetFolder();
+    SizedScreen setupA (600, 460), setupB (640, 420), prompt (320, 180);
+
+    struct Opener
+    {
+        const char* what;
+        std::function<void()> open; // returns once the box is closed, or at once for one that stays open
+    };
+    const Opener openers[] = {
+        { "Device Setup", [&setupA] { KUtility::KlaunchAsyncDialog (&setupA, "Device Setup", true, true, 0); } },
+        { "the same Device Setup again", [&setupA] { KUtility::KlaunchAsyncDialog (&setupA, "Device Setup", true, true, 0); } },
+        { "another tile's Device Setup", [&setupB] { KUtility::KlaunchAsyncDialog (&setupB, "Device Setup", true, true, 0); } },
+        { "a prompt of a fixed size", [&prompt] { KUtility::KlaunchAsyncDialog (&prompt, "Rename Page", false, true, 0); } },
+        { "the information box", [] { KUtility::KshowInformationBox ("The project is online. Take it offline first."); } },
+        { "a question box", [] { KUtility::KshowYesNoBox ("This will mute the device. Go on?"); } },
+        { "the file chooser", [] { KUtility::KbrowseForFileToOpen ("Please select the project file to open.", "*.pjxml"); } },
+    };
+
+    struct Place
+    {
+        const char* what;
+        juce::Rectangle<int> bounds; // empty: full screen, as the console's window is
+    };
+    const Place places[] = {
+        { "a main window of 800x600 in the middle", { 400, 200, 800, 600 } },
+        { "a main window of 800x600 at the top left", { 1, 30, 800, 600 } },
+        { "a main window of 800x600 at the lower right", { 780, 380, 800, 600 } },
+        { "a small main window off the centre", { 900, 120, 640, 480 } },
+        { "a full-screen main window", {} },
+    };
+
+    // As the console's main window is. The switch makes the native window anew, which the
+    // window manager frames and places again.
+    mainWindow->setResizable (true, false);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] {
+        int left = 0, right = 0, top = 0, bottom = 0;
+        return KTest::KgetFrameExtents (ownedNativeOf (*mainWindow), left, right, top, bottom)
+            && shownContentOf (*mainWindow) == mainWindow->getScreenBounds();
+    }, kOwnedShowTimeoutMs)) << describePlacement (*mainWindow);
+
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE (place.what);
+        if (place.bounds.isEmpty())
+            mainWindow->setFullScreen (true);
+        else
+            mainWindow->setBounds (place.bounds);
+        // The window manager moves the frame; the framework hears of it after.
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([this, &place] {
+            const auto shown = shownContentOf (*mainWindow);
+            // Full screen: the window is sized before it is moved, so wait for both.
+            const bool there = place.bounds.isEmpty() ? shown.getWidth() > 1200 && shown.getX() < 50 && shown.getY() < 50 : shown == place.bounds;
+            return there && shown == mainWindow->getScreenBounds();
+        }, kOwnedShowTimeoutMs)) << describePlacement (*mainWindow);
+        const auto ownerCentre = shownContentOf (*mainWindow).getCentre();
+
+        for (const auto& opener : openers)
+        {
+            SCOPED_TRACE (opener.what);
+            if (juce::String (opener.what) == "the file chooser" && juce::FileChooser::isPlatformDialogAvailable())
+                continue;
+
+            juce::Rectangle<int> shown, known;
+            juce::String placement;
+            OwnedBoxWatcher watcher (*mainWindow);
+            // Until the window manager has framed the window and the framework has heard where
+            // it lies: while it frames it, the window passes through other places.
+            watcher.waitUntil = [] (juce::Component& box) {
+                int left = 0, right = 0, top = 0, bottom = 0;
+                return KTest::KgetFrameExtents (ownedNativeOf (box), left, right, top, bottom) && shownContentOf (box) == box.getScreenBounds();
+            };
+            watcher.whileOpen = [&] (juce::Component& box) {
+                shown = shownContentOf (box);
+                known = box.getScreenBounds();
+                placement = describePlacement (box);
+            };
+            opener.open();
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&watcher] { return watcher.done; }, kOwnedShowTimeoutMs * 2));
+            ASSERT_TRUE (closed());
+            ASSERT_TRUE (watcher.seen.shown && watcher.seen.focused);
+
+            EXPECT_NEAR (ownerCentre.x, shown.getCentreX(), kTolerance) << placement << ", main window centre " << ownerCentre.toString();
+            EXPECT_NEAR (ownerCentre.y, shown.getCentreY(), kTolerance) << placement << ", main window centre " << ownerCentre.toString();
+            EXPECT_EQ (shown, known) << "the framework knows where the window is";
+        }
+    }
+}
+
 // A person's click on an option box of a dialog opens its list, which stays open for a choice
 // while the window manager raises the dialog and restacks the full-screen main window under it
 // on that click, and lies inside the dialog. Before, the list was a window of its own, which
@@ -310,6 +445,71 @@ TEST_F (DialogOwnerUnderManager, ADialogClosedWithItsListOpenTakesTheListAlong)
     EXPECT_EQ (1, content.choices.getSelectedId()) << "nothing was chosen";
 }
 
+// Where a dialog goes: centred on its owner, and where that would leave the work area, moved
+// into it (leaving room for the frame of a window with a title bar), and only then shrunk.
+TEST (DialogOwner, ADialogIsPlacedOverItsOwnerInsideTheWorkArea)
+{
+    const juce::Rectangle<int> screen (0, 0, 1600, 1000);
+    const juce::BorderSize<int> frame (20, 1, 1, 1);
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> owner;
+        juce::Rectangle<int> size;
+        juce::BorderSize<int> frameRoom;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        { "over an owner filling the screen", { 0, 20, 1600, 980 }, { 0, 0, 600, 460 }, frame, { 500, 280, 600, 460 } },
+        { "over a small owner off the centre", { 900, 500, 400, 300 }, { 0, 0, 320, 180 }, frame, { 940, 560, 320, 180 } },
+        { "an owner near the lower right", { 1300, 800, 300, 200 }, { 0, 0, 600, 460 }, frame, { 999, 539, 600, 460 } },
+        { "an owner partly above the screen", { 100, -300, 400, 400 }, { 0, 0, 300, 200 }, frame, { 150, 20, 300, 200 } },
+        { "a box without a title bar at the top", { 100, -300, 400, 400 }, { 0, 0, 300, 200 }, {}, { 150, 0, 300, 200 } },
+        { "a dialog taller than the screen", { 0, 20, 1600, 980 }, { 0, 0, 600, 1200 }, frame, { 500, 20, 600, 979 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (c.expected, KUtility::KgetDialogPlace (c.size, c.owner, screen, c.frameRoom));
+    }
+}
+
+// A dialog opens centred on the console's window wherever that lies, the first time and every
+// time after, and so does a box: before, the launch centred a dialog on the screen, and a box
+// on whichever window was active.
+TEST (DialogOwner, ADialogLaunchedTwiceAndABoxOpenCentredOnTheMainWindow)
+{
+    KTest::KScopedProcessStateReset stateReset;
+    KAlertDialogHandler handler;
+    KUtility::KsetDialogHandler (&handler);
+    juce::DocumentWindow mainWindow ("Console", juce::Colours::lightgrey, juce::DocumentWindow::allButtons);
+    mainWindow.setBounds (700, 380, 800, 600);
+    mainWindow.setVisible (true);
+    KUtility::KsetMainWindow (&mainWindow);
+    OwnedDialogScreen setup;
+
+    for (const auto* what : { "the first launch", "the second launch" })
+    {
+        SCOPED_TRACE (what);
+        KUtility::KlaunchAsyncDialog (&setup, "Device Setup", true, true, 0);
+        auto* dialog = setup.getTopLevelComponent();
+        ASSERT_NE (dialog, &setup);
+        EXPECT_EQ (mainWindow.getScreenBounds().getCentre(), dialog->getScreenBounds().getCentre());
+        dialog->exitModalState (0);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&setup] { return setup.getParentComponent() == nullptr; }));
+    }
+
+    KUtility::KshowInformationBox ("The project is online. Take it offline first.");
+    auto* box = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (nullptr, box);
+    EXPECT_EQ (mainWindow.getScreenBounds().getCentre(), box->getScreenBounds().getCentre());
+    box->exitModalState (0);
+    // The closed windows delete themselves on the message loop.
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([] { return juce::TopLevelWindow::getNumTopLevelWindows() == 1; }));
+    KUtility::KsetMainWindow (nullptr);
+}
+
 // Under a window manager a box tied to no window may open behind the main window, where the
 // console then looks frozen.
 TEST (DialogOwner, BoxesStayInFrontUnderAWindowManager)
@@ -321,3 +521,5 @@ TEST (DialogOwner, BoxesStayInFrontUnderAWindowManager)
     juce::String output;
     EXPECT_TRUE (manager.KrunTestsUnderIt ("DialogOwnerUnderManager.*", output)) << output;
 }
+
+

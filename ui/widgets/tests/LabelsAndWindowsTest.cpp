@@ -2,8 +2,10 @@
 #include "tests/support/KProcessState.h"
 #include "tests/support/KUserInput.h"
 #include "ui/widgets/KClickableLabel.h"
+#include "ui/widgets/KPathLabel.h"
 #include "ui/widgets/KRotatableLabel.h"
 #include "ui/widgets/KScrollWindow.h"
+#include "ui/widgets/KTextExtent.h"
 #include "ui/widgets/KTextEditor.h"
 #include "ui/widgets/KWorkAreaWindow.h"
 
@@ -340,4 +342,47 @@ TEST_F (Widgets, AWorkAreaWindowReportsLeftPressesOnly)
     area.KsetBackgroundColour (juce::Colour (0xffbfc6cd));
     area.KsetFillBackground (true);
     EXPECT_EQ (juce::Colour (0xffbfc6cd), snapshotOf (panel).getPixelAt (100, 60));
+}
+
+// A path wider than its label shows its end after an ellipsis, from a folder separator on
+// where one lies in it, never squeezed or cut at the end; the tooltip holds the whole path.
+TEST_F (Widgets, APathLabelShowsThePathsEndWithTheWholePathAsItsTooltip)
+{
+    const juce::String path ("/home/anna/.config/VostraConsole/PembraSystem.log");
+    KPathLabel label;
+    label.setFont (juce::Font (15.0f));
+    panel.addAndMakeVisible (label);
+
+    // From wide to narrow: the whole path, then ever shorter ends.
+    juce::String longer = path;
+    for (const int width : { 600, 320, 260, 200, 160, 90, 30 })
+    {
+        SCOPED_TRACE (testing::Message() << width << " wide");
+        label.setBounds (0, 0, width, 20);
+        label.KsetPath (path);
+        const auto shown = label.getText();
+        const auto font = label.getLookAndFeel().getLabelFont (label);
+        EXPECT_LE (KTextExtent::KgetWidth (font, shown), label.KgetTextWidth()) << shown;
+        EXPECT_EQ (path, label.getTooltip());
+        if (KTextExtent::KgetWidth (font, path) <= label.KgetTextWidth())
+        {
+            EXPECT_EQ (path, shown);
+            continue;
+        }
+
+        ASSERT_TRUE (shown.startsWithChar (KPathLabel::kEllipsis)) << shown;
+        const auto end = shown.substring (1);
+        EXPECT_TRUE (path.endsWith (end)) << shown;
+        EXPECT_LE (end.length(), longer.length()) << "a narrower label shows no more of the path";
+        if (end.containsChar ('/'))
+        {
+            EXPECT_TRUE (end.startsWithChar ('/')) << "cut at a folder separator: " << shown;
+        }
+        longer = end;
+    }
+    EXPECT_TRUE (longer.isNotEmpty() || label.KgetTextWidth() < 30);
+
+    // A resized label fits the path again.
+    label.setBounds (0, 0, 600, 20);
+    EXPECT_EQ (path, label.getText());
 }
