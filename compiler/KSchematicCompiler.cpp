@@ -108,8 +108,12 @@ namespace
         schematic.KsetIOBufferCounts (audioBuffers, logicBuffers);
         schematic.KmarkResourceUsageOutOfDate();
 
+        // The placement answers with its own report; the caller's report holds what the devices
+        // checked before this one found, which the box of a refused save must still show.
         bool overflow = false;
-        schematic.kassignModulesToCores (audioBuffers, logicBuffers, run.sequence, &overflow, &report);
+        juce::String placement;
+        schematic.kassignModulesToCores (audioBuffers, logicBuffers, run.sequence, &overflow, &placement);
+        report += placement;
 
         run.interCore = KSchematicInterCore::KremapBuffers (run.sequence, schematic.KgetCoreCount(),
                                                            { firstAudio, firstLogic, run.nextAudio, run.nextLogic }, run.audioMap,

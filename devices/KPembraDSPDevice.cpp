@@ -11,6 +11,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "model/KContainerAccess.h"
+#include "model/KElementObject.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
 #include "model/io/KIO.h"
@@ -28,9 +29,6 @@ namespace
     constexpr const char* CAN_CONTROLLER = "CAN_CONTROLLER";
 
     constexpr int pembraDSPCANControllerObjectID = 130025;
-
-    // An embedded control device element without DEF_ID names no known class.
-    constexpr int pembraDSPMissingDefinitionID = 9999999;
 
     // Rows of the localised tables.
     constexpr int pembraDSPTextEnableAsMaster = 721;
@@ -138,9 +136,12 @@ bool KPembraDSPDevice::KloadXML (const juce::XmlElement& element)
         if (embeddedControlDevice != nullptr)
             break;
 
-        auto loaded = KObjectFactory::KcreateObjectAs<KPembraControlDevice> (
-            child->getIntAttribute ("DEF_ID", pembraDSPMissingDefinitionID), this, nullptr);
-        if (loaded == nullptr || ! loaded->KloadXML (*child))
+        int objectID = 0;
+        if (KObjectXml::KreadElementClass (*child, objectID) != KObjectXml::KElementClass::named)
+            return false;
+
+        auto loaded = KObjectXml::KmakeObjectFromElementAs<KPembraControlDevice> (*child, objectID, this, "KPembraDSPDevice::KloadXML");
+        if (loaded == nullptr)
             return false;
 
         kreaddressEmbeddedControlDevice (*loaded);

@@ -161,6 +161,17 @@ namespace
         }
     }
 
+    // Whether expat, told the text is UTF-8, would still read it as UTF-16: it begins with a
+    // UTF-16 byte-order mark, or one of its first two bytes is zero (expat's guess of UTF-16
+    // without a mark).
+    bool treeReadAsUTF16 (const char* text, size_t size) noexcept
+    {
+        if (size < 2)
+            return false;
+        const auto first = (juce::uint8) text[0], second = (juce::uint8) text[1];
+        return (first == 0xfe && second == 0xff) || (first == 0xff && second == 0xfe) || first == 0 || second == 0;
+    }
+
     bool treeTagWrittenWithReferencesOrLineEnds (const char* tag, size_t length) noexcept
     {
         for (size_t i = 0; i < length; ++i)
@@ -502,6 +513,21 @@ namespace KUtility
 {
     std::unique_ptr<juce::XmlElement> KbuildOutsideXMLTree (const char* text, size_t size, KOutsideXmlRefusal& refusal)
     {
+        // Expat reads bytes that begin with a UTF-16 mark, or with a zero byte in either of the
+        // first two places, as UTF-16 whatever encoding it is told, while the builder takes
+        // values and text from the bytes as UTF-8: such text would read with every attribute
+        // that holds a reference or a line end garbled. It is refused here; the caller decodes
+        // it first (KdecodeOutsideText).
+        if (treeReadAsUTF16 (text, size))
+        {
+            refusal = {};
+            refusal.kind = KOutsideXmlRefusal::Kind::notWellFormed;
+            refusal.line = 1;
+            refusal.column = 1;
+            refusal.logText = "text not in UTF-8 at line 1, column 1";
+            return nullptr;
+        }
+
         auto root = OutsideTreeBuilder (text, false).parse (text, size, refusal);
         if (root != nullptr || refusal.kind == KOutsideXmlRefusal::Kind::nestedTooDeep)
             return root;

@@ -41,10 +41,11 @@ namespace
         return value == usual || KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\"" + juce::String (value) + "\"");
     }
 
-    bool writeTextIfNotEmpty (juce::OutputStream& stream, const char* name, const juce::String& value)
+    // A colour is written even when empty: an empty name draws nothing, and a colour left out
+    // reads as the default colour, so the next save would write another value.
+    bool writeColour (juce::OutputStream& stream, const char* name, const juce::String& value)
     {
-        return value.isEmpty()
-            || KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\"" + KUtility::KescapeXMLText (value) + "\"");
+        return KUtility::KwriteStringToStream (stream, juce::String (" ") + name + "=\"" + KUtility::KescapeXMLText (value) + "\"");
     }
 
     juce::String quotedScriptText (const juce::String& text)
@@ -172,9 +173,9 @@ bool KSizableComponent::KsaveXMLAttribute (juce::OutputStream& stream, int b, in
            && writeIntegerIfNot (stream, KObjectXml::Y, y, 0)
            && writeIntegerIfNot (stream, KObjectXml::WIDTH, width, 0)
            && writeIntegerIfNot (stream, KObjectXml::HEIGHT, height, 0)
-           && writeTextIfNotEmpty (stream, KObjectXml::COMP_COLOR, componentColour)
-           && writeTextIfNotEmpty (stream, KObjectXml::BORDER_COLOR, borderColour)
-           && writeTextIfNotEmpty (stream, KObjectXml::TEXT_COLOR, textColour)
+           && writeColour (stream, KObjectXml::COMP_COLOR, componentColour)
+           && writeColour (stream, KObjectXml::BORDER_COLOR, borderColour)
+           && writeColour (stream, KObjectXml::TEXT_COLOR, textColour)
            && writeIntegerIfNot (stream, KObjectXml::F_SIZE, fontSize, kDefaultFontSize)))
         return false;
 

@@ -11,7 +11,7 @@
 #include "model/KSizableComponent.h"
 #include "model/KObjectXmlNames.h"
 #include "model/KRefusedObject.h"
-#include "model/KSavedElementName.h"
+#include "model/KElementObject.h"
 #include "model/io/KConnectionAccess.h"
 #include "model/io/KLinkDrawing.h"
 #include "pages/KControlBaseComponent.h"
@@ -27,6 +27,8 @@ namespace
     constexpr int kDanteIOSecondObjectID = 70016;
     constexpr int kDanteTransmitterObjectID = 70019;
     constexpr int kDanteReceiverObjectID = 70020;
+
+    constexpr const char* kContainerLoader = "KBaseContainer->KloadContainerXML";
 
     // Points of a component that containers look at.
     constexpr int kMaximumPoints = 256;
@@ -51,14 +53,13 @@ namespace
         return false;
     }
 
-    int objectIDFor (const juce::XmlElement& element)
+    // The object ID of a child whose DEF_ID names objectID: older files name the Dante IO kind
+    // only by its definition name.
+    int objectIDFor (const juce::XmlElement& element, int objectID)
     {
-        // 0 for a text that is no object ID: no class has it, so the load stops there.
-        const int objectID = KUtility::KreadIntAttribute<int> (element, KObjectXml::DEF_ID, 0);
         if (objectID != kDanteIOFirstObjectID && objectID != kDanteIOSecondObjectID)
             return objectID;
 
-        // Older files name the Dante IO kind only by its definition name.
         const auto name = element.getStringAttribute (KObjectXml::DEF_NAME);
         if (name == "SYSTEM_DANTE_IO_TRANSMITTER")
             return kDanteTransmitterObjectID;
@@ -166,17 +167,17 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
 
     childrenLeftOutByLoad = 0;
     childRefusedByLoad.clear();
-    const auto refuse = [&] (const juce::XmlElement& childElement, const KBaseObject* child, const KRefusedObjectScope& scope)
+    const auto refuse = [&] (const juce::XmlElement& childElement, const juce::String& refusedInside, const KRefusedObjectScope& scope)
     {
         // The deepest element that failed tells the user most: a child container's own refused
         // child, or the object inside the child that the child could not read, with the child.
-        const auto* childContainer = dynamic_cast<const KBaseContainer*> (child);
-        if (childContainer != nullptr && childContainer->childRefusedByLoad.isNotEmpty())
-            childRefusedByLoad = childContainer->childRefusedByLoad;
-        else if (scope.KgetRefusedObject().isNotEmpty())
-            childRefusedByLoad = scope.KgetRefusedObject() + " (" + childElementText (childElement) + ")";
+        const auto child = childElementText (childElement);
+        if (refusedInside.isNotEmpty())
+            childRefusedByLoad = refusedInside;
+        else if (scope.KgetRefusedObject().isNotEmpty() && scope.KgetRefusedObject() != child)
+            childRefusedByLoad = scope.KgetRefusedObject() + " (" + child + ")";
         else
-            childRefusedByLoad = childElementText (childElement);
+            childRefusedByLoad = child;
 
         KUtility::KwriteLogText (K_LOG_ERROR, "KBaseContainer->KloadContainerXML: Child " + childRefusedByLoad
                                                   + " could not be read. Load aborted!");
@@ -189,40 +190,43 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
         if (! kisAcceptedChildTag (childElement->getTagName()))
             continue;
 
-        // Such a child names no class to build; the skip is counted so that the user hears of
-        // it before a save drops it for good.
-        if (! childElement->hasAttribute (KObjectXml::DEF_ID))
-        {
-            ++childrenLeftOutByLoad;
-            KUtility::KwriteLogText (K_LOG_WARNING, "KBaseContainer->KloadContainerXML: Child " + childElementText (*childElement)
-                                                        + " without DEF_ID left out. Skipping");
-            continue;
-        }
-
-        const int objectID = objectIDFor (*childElement);
-        if (objectID == kNoObjectID)
-            continue;
-
         const KRefusedObjectScope scope;
-        std::unique_ptr<KBaseObject> child (KBaseObject::KcreateObject (objectID, self, nullptr));
-        if (child == nullptr)
-            return refuse (*childElement, nullptr, scope);
-
-        if (auto* childContainer = dynamic_cast<KBaseContainer*> (child.get()); childContainer != nullptr && deviceID != 0)
-            childContainer->KsetDeviceID (deviceID);
-
-        if (! child->KloadXML (*childElement))
-            return refuse (*childElement, child.get(), scope);
-
-        // The child is saved under the element of its own class: one that this container does
-        // not read back (a DEF_ID of another class) would be dropped by the next save.
-        if (const auto savedAs = KObjectXml::KgetSavedElementName (*child); savedAs.has_value() && ! kisAcceptedChildTag (*savedAs))
+        int objectID = 0;
+        switch (KObjectXml::KreadElementClass (*childElement, objectID))
         {
-            KUtility::KwriteLogText (K_LOG_ERROR, "KBaseContainer->KloadContainerXML: Child " + childElementText (*childElement)
-                                                      + " is saved as " + (savedAs->isEmpty() ? juce::String ("no element") : *savedAs)
-                                                      + ", which its container does not read back");
-            return refuse (*childElement, nullptr, scope);
+            case KObjectXml::KElementClass::named:
+                break;
+            case KObjectXml::KElementClass::none:
+                // Such a child names no class to build; the skip is counted so that the user
+                // hears of it before a save drops it for good.
+                KRefusedObjectScope::KnoteLeftOut (*childElement, kContainerLoader);
+                ++childrenLeftOutByLoad;
+                continue;
+            case KObjectXml::KElementClass::damaged:
+            default:
+                return refuse (*childElement, {}, scope);
         }
+
+        // The child is kept only as a class that saves back as the element it was read from:
+        // any other would be written elsewhere, or not at all, by the next save.
+        juce::String refusedInside;
+        KObjectXml::KElementObjectSteps steps;
+        steps.belongs = [this] (KBaseObject& made) { return KholdsChild (made); };
+        steps.prepare = [this] (KBaseObject& made)
+        {
+            if (auto* childContainer = dynamic_cast<KBaseContainer*> (&made); childContainer != nullptr && deviceID != 0)
+                childContainer->KsetDeviceID (deviceID);
+        };
+        steps.refused = [&refusedInside] (KBaseObject& made)
+        {
+            if (auto* childContainer = dynamic_cast<const KBaseContainer*> (&made))
+                refusedInside = childContainer->childRefusedByLoad;
+        };
+
+        auto child = KObjectXml::KmakeObjectFromElement (*childElement, objectIDFor (*childElement, objectID), self, kContainerLoader, steps);
+        childrenLeftOutByLoad += scope.KgetLeftOutCount();
+        if (child == nullptr)
+            return refuse (*childElement, refusedInside, scope);
 
         if (auto* control = dynamic_cast<KControlBaseComponent*> (child.get()))
         {
@@ -327,6 +331,11 @@ KBaseObject* KBaseContainer::KcreateObjectEditorForChild (KBaseObject*, KBaseObj
 bool KBaseContainer::KacceptsContainerMask (int)
 {
     return false;
+}
+
+bool KBaseContainer::KholdsChild (KBaseObject&)
+{
+    return true;
 }
 
 KBaseObject* KBaseContainer::KgetChildByID (juce::uint16 id)

@@ -88,6 +88,13 @@ public:
     /** Whether the container takes objects meant for the container kinds of the bit mask. */
     virtual bool KacceptsContainerMask (int mask);
 
+    /** Whether an object of the child's class may stand among the container's children. A
+        file's element may name any class by its DEF_ID, also one that saves itself as the
+        same element but belongs to another family (a control block or a page's item in a
+        processor's design), which the container's own work (a compile) does not expect; the
+        load refuses such a child. Here every class may. */
+    virtual bool KholdsChild (KBaseObject& child);
+
     /** The child registered under the component ID, or null. */
     KBaseObject* KgetChildByID (juce::uint16 id) override;
 

@@ -126,7 +126,11 @@ bool KControlPanelContainer::KloadXMLAttribute (const juce::XmlElement& element)
     timeoutLogout = KDefinitionXml::KgetFlagAttribute (element, KProjectXml::TIMEOUT_LOGOUT);
     timeoutHome = KDefinitionXml::KgetFlagAttribute (element, KProjectXml::TIMEOUT_HOME);
     timeoutTime = KDefinitionXml::KgetIntegerAttribute (element, KProjectXml::TIMEOUT_TIME, kDefaultTimeoutTime);
-    backgroundColour = element.getStringAttribute (KProjectXml::BG_COLOR, panelDefaultBackgroundColour);
+    // An empty colour is written as no attribute, which reads as the default: it is the
+    // default wherever it is taken in, so that the first save writes what every later one does.
+    backgroundColour = element.getStringAttribute (KProjectXml::BG_COLOR);
+    if (backgroundColour.isEmpty())
+        backgroundColour = panelDefaultBackgroundColour;
     backgroundImageName = KDefinitionXml::KgetTextAttribute (element, KProjectXml::BG_IMAGE);
     KUtility::KdecodeMemoryBlockText (KDefinitionXml::KgetTextAttribute (element, KProjectXml::BG_IMAGE_DATA), backgroundImageData,
                                       "KControlPanelContainer::KloadXMLAttribute: Invalid background image data, image data not loaded");
@@ -531,8 +535,8 @@ bool KControlPanelContainer::ktakeBackgroundProperty (int propertyNumber, const 
     if (propertyNumber == kPropertyBackgroundColour)
     {
         backgroundColour = value.toString();
-        if (backgroundColour == panelDefaultColourChoice)
-            backgroundColour.clear();
+        if (backgroundColour == panelDefaultColourChoice || backgroundColour.isEmpty())
+            backgroundColour = panelDefaultBackgroundColour;
     }
     else if (propertyNumber == kPropertyBackgroundImage)
     {

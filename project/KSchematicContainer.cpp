@@ -3,9 +3,12 @@
 #include "compiler/KSchematicCompiler.h"
 #include "compiler/KSchematicResourceUsage.h"
 #include "compiler/KSchematicValidation.h"
+#include "compiler/modules/KAWDSPModuleComponent.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
+#include "definitions/KDSPModuleDefinition.h"
 #include "definitions/KDefinitionXmlReading.h"
+#include "devices/KBaseDevice.h"
 #include "foundation/KCheckedAttributes.h"
 #include "foundation/KEditionLookups.h"
 #include "foundation/KHashes.h"
@@ -18,8 +21,9 @@
 #include "model/KObjectPropertyList.h"
 #include "model/KObjectIDTable.h"
 #include "model/KObjectXmlNames.h"
-#include "model/KSavedElementName.h"
+#include "model/KElementObject.h"
 #include "model/cards/KCardConnectivityComponent.h"
+#include "model/system/KSystemComponent.h"
 #include "project/KProjectXmlForms.h"
 #include "project/KProjectXmlNames.h"
 
@@ -28,6 +32,7 @@
 namespace
 {
     constexpr int schematicContainerKind = 2;
+    constexpr const char* kSystemModuleLoader = "KSchematicContainer::KloadXML";
     constexpr int schematicContainerMask = 1 << 1;
     constexpr int schematicEditorObjectID = 220001;
     constexpr int schematicEditorLayout = 0;
@@ -257,6 +262,21 @@ bool KSchematicContainer::KacceptsContainerMask (int mask)
     return (mask & schematicContainerMask) != 0;
 }
 
+bool KSchematicContainer::KholdsChild (KBaseObject& child)
+{
+    auto* module = dynamic_cast<KDSPModuleComponent*> (&child);
+    if (module == nullptr)
+        return dynamic_cast<KAWDSPModuleComponent*> (&child) != nullptr;
+
+    if (module->KisRemovable())
+        return true;
+
+    auto* device = dynamic_cast<KBaseDevice*> (KgetParent());
+    const auto processor = device != nullptr ? device->KgetProcessorName() : juce::String();
+    const auto* definition = module->KgetDSPModuleDefinition();
+    return processor.isEmpty() || definition == nullptr || definition->KisProcessorSupported (processor);
+}
+
 KBaseObject* KSchematicContainer::KgetChildByID (juce::uint16 id)
 {
     if (auto* child = KBaseContainer::KgetChildByID (id))
@@ -332,28 +352,30 @@ bool KSchematicContainer::kloadSystemComponent (const juce::XmlElement& element,
         if (! componentElement->getTagName().equalsIgnoreCase (KProjectXml::COMPONENT))
             continue;
 
+        // A system module is made by the schematic's set-up, or by the element's DEF_ID when
+        // the schematic has none yet: then of a system module's class (the processor's CPU,
+        // hardware and system), and either way only one that saves back as a COMPONENT, the one
+        // element the schematic reads here.
         auto& slot = kroleSlot (role);
         if (slot == nullptr)
         {
-            const int objectID = KUtility::KreadIntAttribute<int> (*componentElement, KObjectXml::DEF_ID, kNoObjectID);
-            slot = KObjectFactory::KcreateObjectAs<KComponent> (objectID, this, nullptr);
+            int objectID = kNoObjectID;
+            if (KObjectXml::KreadElementClass (*componentElement, objectID) != KObjectXml::KElementClass::named)
+                return false;
+
+            KObjectXml::KElementObjectSteps steps;
+            steps.belongs = [] (KBaseObject& made)
+            {
+                return dynamic_cast<const KSystemComponent*> (&made) != nullptr || dynamic_cast<const KDSPCompilableComponent*> (&made) != nullptr;
+            };
+            slot = KObjectXml::KmakeObjectFromElementAs<KComponent> (*componentElement, objectID, this, kSystemModuleLoader, steps);
             if (slot == nullptr)
                 return false;
+            continue;
         }
 
-        if (! slot->KloadXML (*componentElement))
+        if (! slot->KloadXML (*componentElement) || ! KObjectXml::KsavesBackAs (*slot, *componentElement, kSystemModuleLoader))
             return false;
-
-        // The slot is saved under the element of its own class; only a COMPONENT is read back.
-        if (const auto savedAs = KObjectXml::KgetSavedElementName (*slot);
-            savedAs.has_value() && ! savedAs->equalsIgnoreCase (KProjectXml::COMPONENT))
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, "KSchematicContainer::KloadXML: A system module of object ID "
-                                                      + juce::String (slot->KgetObjectID()) + " is saved as "
-                                                      + (savedAs->isEmpty() ? juce::String ("no element") : *savedAs)
-                                                      + ", which the schematic does not read back");
-            return false;
-        }
     }
 
     return true;

@@ -85,6 +85,12 @@ public:
     /** Bit 1 (value 2). */
     bool KacceptsContainerMask (int mask) override;
 
+    /** DSP and AW modules. A module of the processor's own IO (an IO module, the module of
+        an IO card) only when the device's processor runs it: the set-up makes those, the user
+        cannot take them off, and one the processor does not run leaves a design that never
+        compiles, so a project that never saves. */
+    bool KholdsChild (KBaseObject& child) override;
+
     /** A child with the ID; otherwise 1 the CPU, 2 the hardware, 3 the system and 4 the
         second-core system component (null where there is none). */
     KBaseObject* KgetChildByID (juce::uint16 id) override;

@@ -275,7 +275,7 @@ TEST_F (ProjectLifecycle, ObjectsLeftOutOfAnOpenedFileAreToldOnce)
     EXPECT_EQ (KDialogKind::warningOkCancel, answerer->KgetRequests().front().kind);
     ASSERT_NE (nullptr, console().kgetProject());
     EXPECT_EQ (KTest::KSampleSiteFigures::processors, console().kgetProject()->KgetNumChildren());
-    EXPECT_EQ (2, log.KcountLines ("without DEF_ID left out"));
+    EXPECT_EQ (2, log.KcountLines ("names no class: left out"));
 
     // A whole file asks nothing.
     answerer.emplace();
@@ -450,7 +450,7 @@ TEST_F (ProjectLifecycle, APointOfAnotherFamilysClassIsRefusedByTheOpen)
     ASSERT_EQ (1u, answerer->KgetRequests().size());
     EXPECT_EQ (KDialogKind::warningOkCancel, answerer->KgetRequests().front().kind);
     EXPECT_TRUE (askedMessages()[0].startsWith ("Invalid Project File. Cannot Open.")) << askedMessages()[0];
-    EXPECT_TRUE (log.Kcontains ("holds a point of object ID 280010 that is saved as S232_IN. Load refused"));
+    EXPECT_TRUE (log.Kcontains ("holds an object of object ID 280010 that is saved as S232_IN. Load refused"));
     EXPECT_TRUE (askedMessages()[0].contains ("LA_IN")) << "the box names the point itself: " << askedMessages()[0];
     EXPECT_EQ (text, file.loadFileAsString());
     EXPECT_TRUE (settings().recentProjects[0].isEmpty());

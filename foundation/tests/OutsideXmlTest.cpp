@@ -182,6 +182,71 @@ TEST_F (OutsideXml, ByteOrderMarksChooseTheEncoding)
     EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLFile (markOnly));
 }
 
+// A UTF-16 file reads into the tree of its UTF-8 twin in both byte orders, also where the
+// reader takes values and text as written: attribute values with references and line ends,
+// CDATA sections and tolerated control characters. The file's bytes were read as UTF-8 there,
+// so such values came out garbled. UTF-16 without a mark, which expat would take for UTF-16
+// but the decoder reads as UTF-8, is refused at its first zero byte, as the decoder reads it.
+TEST_F (OutsideXml, AUTF16FileReadsAsItsUTF8Twin)
+{
+    const juce::String document (juce::CharPointer_UTF8 (
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<KELVAN>\n"
+        "<PROJECT NAME=\"Hall &amp; Co\" NOTE=\"line one&#10;line two\" DESC=\"caf\xc3\xa9 \xf0\x9f\x8e\xb5 &lt;main&gt;\">"
+        "<![CDATA[a <raw> section]]>text &#1; with a control character</PROJECT>\n</KELVAN>"));
+
+    const auto twin = KUtility::KparseOutsideXMLText (document);
+    ASSERT_NE (nullptr, twin);
+    ASSERT_NE (nullptr, twin->getChildByName ("PROJECT"));
+    EXPECT_EQ ("Hall & Co", twin->getChildByName ("PROJECT")->getStringAttribute ("NAME"));
+    EXPECT_EQ ("line one\nline two", twin->getChildByName ("PROJECT")->getStringAttribute ("NOTE"));
+
+    const auto utf16Bytes = [&document] (bool bigEndian, bool mark)
+    {
+        juce::MemoryOutputStream out;
+        const auto unit = [&out, bigEndian] (juce::uint32 u)
+        {
+            out.writeByte ((char) (bigEndian ? u >> 8 : u & 0xff));
+            out.writeByte ((char) (bigEndian ? u & 0xff : u >> 8));
+        };
+        if (mark)
+            unit (0xfeff);
+        for (auto p = document.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = (juce::uint32) p.getAndAdvance();
+            if (c >= 0x10000)
+            {
+                unit (0xd800 + ((c - 0x10000) >> 10));
+                unit (0xdc00 + ((c - 0x10000) & 0x3ff));
+            }
+            else
+            {
+                unit (c);
+            }
+        }
+        return out.getMemoryBlock();
+    };
+
+    for (const bool bigEndian : { false, true })
+    {
+        SCOPED_TRACE (bigEndian ? "big-endian" : "little-endian");
+        const auto file = fileNamed ("utf16-document.xml");
+        const auto bytes = utf16Bytes (bigEndian, true);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        KOutsideXmlRefusal refusal;
+        const auto root = KUtility::KparseOutsideXMLFile (file, refusal);
+        ASSERT_NE (nullptr, root) << refusal.logText;
+        EXPECT_TRUE (root->isEquivalentTo (twin.get(), false));
+
+        const auto unmarked = utf16Bytes (bigEndian, false);
+        ASSERT_TRUE (file.replaceWithData (unmarked.getData(), unmarked.getSize()));
+        EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLFile (file, refusal));
+        EXPECT_EQ (KOutsideXmlRefusal::Kind::zeroByte, refusal.kind) << refusal.logText;
+        EXPECT_EQ (1, refusal.line);
+        EXPECT_EQ (bigEndian ? 1 : 2, refusal.column);
+    }
+}
+
 // The tree is the framework's: attribute values as written, text between markup joined across
 // comments and kept only when it is more than white space, a CDATA section as a text element
 // of its own, line ends read as XML reads them.

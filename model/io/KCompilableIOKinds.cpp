@@ -74,6 +74,11 @@ juce::String KCompilableIOKind::KgetElementName() const
     return KIOPointTypes::KgetPointElementName (kindType, KgetBehaviour());
 }
 
+int KCompilableIOKind::KgetKindPointType() const
+{
+    return kindType;
+}
+
 bool KCompilableIOKind::kdrawSymbol (juce::OutputStream& stream, int x, int y, int& handleCounter, juce::uint32 colour)
 {
     const auto symbol = signalType == K_IO_LOCAL_AUDIO ? KPointSymbol::box

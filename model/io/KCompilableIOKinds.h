@@ -34,6 +34,8 @@ public:
 
     juce::String KgetElementName() const override;
 
+    int KgetKindPointType() const override;
+
     /** Colours of the symbols (0xRRGGBB). */
     static constexpr juce::uint32 kConnectedColour = 0xffb8c4;
     static constexpr juce::uint32 kUnconnectedColour = 0x93777b;

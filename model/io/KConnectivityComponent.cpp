@@ -6,12 +6,16 @@
 #include "dsp/KBOMData.h"
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
+#include "model/KElementObject.h"
+#include "model/KObjectIDTable.h"
 #include "model/KObjectXmlNames.h"
 #include "model/KRefusedObject.h"
 #include "model/io/KLink.h"
 
 namespace
 {
+    constexpr const char* kPointLoader = "KConnectivityComponent::KloadXML";
+
     void connectivityLog (const juce::String& text)
     {
         KUtility::KwriteLogText (K_LOG_ERROR, text);
@@ -158,25 +162,23 @@ bool KConnectivityComponent::kloadCurrentForm (const juce::XmlElement& element)
     numInputIO = 0;
     numOutputIO = 0;
 
-    if (elementNames == nullptr)
-        return true;
-
     for (auto* child : element.getChildIterator())
     {
-        const int array = elementNames->KfindArrayForElement (child->getTagName());
+        const int array = elementNames != nullptr ? elementNames->KfindArrayForElement (child->getTagName()) : -1;
         if (array < 0)
+        {
+            // A point of a kind that this component does not hold (a module's points under the
+            // DEF_ID of a class without them) is left out, and counted so that the user hears
+            // of it before a save drops it.
+            if (KIOPointTypes::KisPointElementName (child->getTagName()))
+                KRefusedObjectScope::KnoteLeftOut (*child, kPointLoader);
             continue;
-
-        const int objectID = KUtility::KreadIntAttribute<int> (*child, KObjectXml::DEF_ID, kNoObjectID);
-        if (objectID == kNoObjectID)
-            continue;
+        }
 
         const bool input = array == K_IO_INPUT;
         auto& points = input ? inputPoints : outputPoints;
         int& count = input ? numInputIO : numOutputIO;
 
-        // A point beyond the limit would be dropped unseen by the next save: the file is
-        // refused instead.
         // The point that cannot be taken is named to the user.
         const auto refuse = [child]
         {
@@ -184,6 +186,18 @@ bool KConnectivityComponent::kloadCurrentForm (const juce::XmlElement& element)
             return false;
         };
 
+        // A point's place in its array is its number, which the links name: one left out
+        // would move every later point under the links to it, so a point that names no class
+        // refuses the file as other damage does.
+        int objectID = kNoObjectID;
+        if (KObjectXml::KreadElementClass (*child, objectID) != KObjectXml::KElementClass::named)
+        {
+            connectivityLog ("KConnectivityComponent::KloadXML: Point element " + child->getTagName() + " names no class. Load refused");
+            return refuse();
+        }
+
+        // A point beyond the limit would be dropped unseen by the next save: the file is
+        // refused instead.
         if (count >= kMaxPoints)
         {
             connectivityLog (juce::String ("KConnectivityComponent::KloadXML: More than ") + juce::String (kMaxPoints)
@@ -191,32 +205,14 @@ bool KConnectivityComponent::kloadCurrentForm (const juce::XmlElement& element)
             return refuse();
         }
 
-        std::unique_ptr<KBaseObject> made (KcreateObject (objectID, this, nullptr));
+        // The point is saved under the name of its own class and behaviour: one of another
+        // kind's DEF_ID, or with an IO attribute that the element does not name, would be
+        // lost, moved or renamed by the next save.
+        auto made = KObjectXml::KmakeObjectFromElementAs<KIO> (*child, objectID, this, kPointLoader);
         if (made == nullptr)
-            return refuse();
+            return false;
 
-        if (dynamic_cast<KIO*> (made.get()) == nullptr)
-        {
-            connectivityLog ("KConnectivityComponent::KloadXML: Not an IO point object ID " + juce::String (objectID));
-            return refuse();
-        }
-
-        if (! made->KloadXML (*child))
-            return refuse();
-
-        // The point is saved under the name of its own class and behaviour: one that this
-        // component would not read back into the same array (another kind's DEF_ID, an IO
-        // attribute of the other side) would be lost or moved by the next save.
-        const auto savedAs = static_cast<const KIO*> (made.get())->KgetElementName();
-        if (elementNames->KfindArrayForElement (savedAs) != array)
-        {
-            connectivityLog ("KConnectivityComponent::KloadXML: Point element " + child->getTagName() + " holds a point of object ID "
-                             + juce::String (objectID) + " that is saved as " + (savedAs.isEmpty() ? juce::String ("no element") : savedAs)
-                             + ". Load refused");
-            return refuse();
-        }
-
-        auto* point = static_cast<KIO*> (made.release()); // the point array below owns it
+        auto* point = made.release(); // the point array below owns it
         if (count < points.size())
             points.set (count, point, true);
         else

@@ -220,6 +220,11 @@ juce::String KIO::KgetElementName() const
     return {};
 }
 
+int KIO::KgetKindPointType() const
+{
+    return -1;
+}
+
 void KIO::kcallIOListeners (const std::function<void (KIOListener&)>& call)
 {
     listeners.Kcall (call);

@@ -60,7 +60,8 @@ public:
     bool KloadXML (const juce::XmlElement& element) override;
 
     /** The component's attributes, then PT and IO (values 21 and 99 and missing attributes
-        leave what the kind set), NU, GT, GI, LBL and BLBL. */
+        leave what the kind set; so does a PT other than a kind's own type, with a log line),
+        NU, GT, GI, LBL and BLBL. */
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
 
     /** The attributes, ">", then the element of every owned link (output links, then in-out
@@ -119,6 +120,10 @@ public:
         "_IN", "_OUT" or "_INOUT" by its behaviour; empty here, as a plain point writes no
         element of its own. A component reads a point back only under a name of its tables. */
     virtual juce::String KgetElementName() const;
+
+    /** The point type that the point's class stands for (its element, links and compile are
+        that type's); -1 here, as a plain point takes whatever type it is given. */
+    virtual int KgetKindPointType() const;
 
     /** The link operations. Each takes a KLink (as KComponent) and answers whether the point
         holds it afterwards (adds) or took it off (removes); a refusal is logged and changes

@@ -120,6 +120,23 @@ namespace KIOPointTypes
         return juce::String (KgetPrefix (type)) + "_LNK";
     }
 
+    bool KisPointElementName (const juce::String& name)
+    {
+        for (int type = 0; type < K_NUM_IO_POINT_TYPES; ++type)
+            for (const int behaviour : { K_IO_INPUT, K_IO_OUTPUT, K_IO_INOUT })
+                if (name.equalsIgnoreCase (KgetPointElementName (type, behaviour)))
+                    return true;
+        return false;
+    }
+
+    bool KisLinkElementName (const juce::String& name)
+    {
+        for (int type = 0; type < K_NUM_IO_POINT_TYPES; ++type)
+            if (name.equalsIgnoreCase (KgetLinkElementName (type)))
+                return true;
+        return false;
+    }
+
     const KIOElementNameTable& KgetDSPElementNames() { return dspElementNames; }
     const KIOElementNameTable& KgetControlLogicElementNames() { return ctlElementNames; }
     const KIOElementNameTable& KgetSystemElementNames() { return systemElementNames; }

@@ -75,6 +75,12 @@ namespace KIOPointTypes
     /** The prefix followed by "_LNK". */
     juce::String KgetLinkElementName (int type);
 
+    /** Whether the name (letter case aside) is the element name of a point of some kind and
+        behaviour, or of a link of some kind: the elements a component or point reads as its
+        points or links, whether or not it reads that one. */
+    bool KisPointElementName (const juce::String& name);
+    bool KisLinkElementName (const juce::String& name);
+
     /** The element-name tables of the DSP modules (9 rows), the control-logic blocks (3 rows)
         and the system components and project devices (11 rows). */
     const KIOElementNameTable& KgetDSPElementNames();

@@ -1,7 +1,9 @@
 #include "model/io/KIO.h"
 
 #include "foundation/KCheckedAttributes.h"
+#include "model/KElementObject.h"
 #include "model/KObjectFactory.h"
+#include "model/KObjectIDTable.h"
 
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
@@ -11,6 +13,8 @@
 
 namespace
 {
+    constexpr const char* kLinkLoader = "KIO::KloadXML";
+
     // Values read when PT or IO is missing; they leave what the kind's initialisation set.
     constexpr int kioNoPointType = 21;
     constexpr int kioNoBehaviour = 99;
@@ -61,34 +65,41 @@ bool KIO::KloadXML (const juce::XmlElement& element)
 
 bool KIO::kloadLinkElements (const juce::XmlElement& element, const juce::String& linkElementName, const juce::String& refusalLogText)
 {
-    if (info.behaviour != K_IO_OUTPUT && info.behaviour != K_IO_INOUT)
+    // Only an output or in-out point owns links, each of the point's own kind: a link element
+    // of another kind, or under an input point, is left out, and counted so that the user
+    // hears of it before a save drops it.
+    const bool ownsLinks = info.behaviour == K_IO_OUTPUT || info.behaviour == K_IO_INOUT;
+    for (auto* child : element.getChildIterator())
+        if (KIOPointTypes::KisLinkElementName (child->getTagName()) && ! (ownsLinks && child->getTagName().equalsIgnoreCase (linkElementName)))
+            KRefusedObjectScope::KnoteLeftOut (*child, kLinkLoader);
+
+    if (! ownsLinks)
         return true;
 
     for (auto* child : element.getChildWithTagNameIterator (linkElementName))
     {
         // The element names the link's own class: a link keeps its kind whatever the point's.
-        const int objectID = KUtility::KreadIntAttribute<int> (*child, KObjectXml::DEF_ID, kNoObjectID);
-        if (objectID == kNoObjectID)
-            continue;
-
-        auto link = KObjectFactory::KcreateObjectAs<KLink> (objectID, this, nullptr);
-        if (link == nullptr || ! link->KloadXML (*child))
+        // One that names no class is left out, and counted so that the user hears of it
+        // before a save drops it; a link stands alone, so the point and its other links read on.
+        int objectID = kNoObjectID;
+        switch (KObjectXml::KreadElementClass (*child, objectID))
         {
-            KRefusedObjectScope::Knote (*child);
-            return false;
+            case KObjectXml::KElementClass::named:
+                break;
+            case KObjectXml::KElementClass::none:
+                KRefusedObjectScope::KnoteLeftOut (*child, kLinkLoader);
+                continue;
+            case KObjectXml::KElementClass::damaged:
+            default:
+                KRefusedObjectScope::Knote (*child);
+                return false;
         }
 
         // A link of another kind would be saved under a name that this point does not read
         // back, and the next save would drop it.
-        if (const auto savedAs = link->KgetElementName(); ! savedAs.equalsIgnoreCase (linkElementName))
-        {
-            KUtility::KwriteLogText (K_LOG_ERROR, "KIO::KloadXML: Link element " + child->getTagName() + " of point #"
-                                                      + juce::String (info.number) + " holds a link of object ID " + juce::String (objectID)
-                                                      + " that is saved as " + (savedAs.isEmpty() ? juce::String ("no element") : savedAs)
-                                                      + ". Load refused");
-            KRefusedObjectScope::Knote (*child);
+        auto link = KObjectXml::KmakeObjectFromElementAs<KLink> (*child, objectID, this, kLinkLoader);
+        if (link == nullptr)
             return false;
-        }
 
         if (! (info.behaviour == K_IO_OUTPUT ? KaddOutputLink (link.get()) : KaddInOutSourceLink (link.get())))
         {
@@ -116,7 +127,14 @@ bool KIO::KloadXMLAttribute (const juce::XmlElement& element)
     label = KUtility::KreadLineTextAttribute (element, KObjectXml::LBL);
     baseLabel = KUtility::KreadLineTextAttribute (element, KObjectXml::BLBL);
 
-    if (type != kioNoPointType)
+    // A kind is of its own type. Another type read into it would not last: the kind saves no
+    // PT for type 0, so that the next open gave it back its own type, and a save of another
+    // type under the kind's element was read back as what was saved, not as what was read.
+    // The kind keeps its type from the first save on.
+    if (const int kindType = KgetKindPointType(); type != kioNoPointType && kindType >= 0 && type != kindType)
+        KUtility::KwriteLogText (K_LOG_WARNING, "KIO::KloadXML: Point type " + juce::String (type) + " of point #" + juce::String (info.number)
+                                                    + " is not its kind's type " + juce::String (kindType) + ". The kind's type kept");
+    else if (type != kioNoPointType)
         info.pointType = type;
 
     if (behaviour != kioNoBehaviour)

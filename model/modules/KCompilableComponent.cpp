@@ -1,6 +1,7 @@
 #include "model/modules/KCompilableComponent.h"
 
 #include "foundation/KCheckedAttributes.h"
+#include "model/KElementObject.h"
 #include "model/KObjectFactory.h"
 
 #include "definitions/KDSPModuleDefinition.h"
@@ -10,14 +11,18 @@
 #include "foundation/KTextConversions.h"
 #include "model/KComponentEditingAttributes.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KRefusedObject.h"
 #include "model/modules/KDeviceValueSource.h"
 #include "model/modules/KModuleParamCopyBuffer.h"
 
+#include <bitset>
 #include <cmath>
+#include <utility>
 
 namespace
 {
     constexpr int kCompilablePresetObjectID = 230000;
+    constexpr const char* kPresetLoader = "KCompilableComponent->KloadXML";
 
     // Files of the processors with DSP_TYPE 0 kept their current values as preset 70.
     constexpr int kCompilableLegacyCurrentValueID = 70;
@@ -105,6 +110,10 @@ bool KCompilableComponent::KloadXML (const juce::XmlElement& element)
     if (! KModuleConnectivityComponent::KloadXML (element))
         return false;
 
+    // A module holds one preset of each number: the one read last stands, and one it stands
+    // in place of is counted as left out, so that the user hears of it before a save drops it.
+    std::bitset<KModulePreset::kNumPresets> presetRead;
+    bool currentValuesRead = false;
     for (auto* child : element.getChildWithTagNameIterator (KObjectXml::PRESET))
     {
         auto preset = kmakePreset (this);
@@ -117,6 +126,8 @@ bool KCompilableComponent::KloadXML (const juce::XmlElement& element)
         const int id = preset->KgetPresetID();
         if (id == KModulePreset::kCurrentValueID || (id == kCompilableLegacyCurrentValueID && dspType == 0))
         {
+            if (std::exchange (currentValuesRead, true))
+                KRefusedObjectScope::KnoteLeftOut (*child, kPresetLoader, "repeats a preset of its module");
             preset->KsetPresetID (KModulePreset::kCurrentValueID);
             currentValues = std::move (preset);
         }
@@ -127,6 +138,9 @@ bool KCompilableComponent::KloadXML (const juce::XmlElement& element)
         }
         else
         {
+            if (presetRead.test ((size_t) id))
+                KRefusedObjectScope::KnoteLeftOut (*child, kPresetLoader, "repeats a preset of its module");
+            presetRead.set ((size_t) id);
             presets[(size_t) id] = std::move (preset);
         }
     }
@@ -147,9 +161,11 @@ bool KCompilableComponent::KloadXML (const juce::XmlElement& element)
         editingAttributes.reset();
 
         // Only editing attributes may stand here, whatever object ID the file names.
-        auto attributes = KObjectFactory::KcreateObjectAs<KComponentEditingAttributes> (
-            KUtility::KreadIntAttribute<int> (*child, KObjectXml::DEF_ID, kNoObjectID), this, nullptr);
-        if (attributes == nullptr || ! attributes->KloadXMLAttribute (*child))
+        int objectID = kNoObjectID;
+        auto attributes = KObjectXml::KreadElementClass (*child, objectID) == KObjectXml::KElementClass::named
+                            ? KObjectXml::KmakeObjectFromElementAs<KComponentEditingAttributes> (*child, objectID, this, "KCompilableComponent->KloadXML")
+                            : nullptr;
+        if (attributes == nullptr)
         {
             KUtility::KwriteLog (K_LOG_ERROR, "KCompilableComponent->KloadXML: Error loading Editing Attriubte!");
             return false;

@@ -5,6 +5,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KRefusedObject.h"
 
 #include <algorithm>
 
@@ -64,11 +65,14 @@ bool KModulePreset::KloadXML (const juce::XmlElement& element)
 {
     KloadXMLAttribute (element);
 
+    // A preset holds one value per parameter: a second value of one is left out, and counted
+    // so that the user hears of it before a save drops it.
     for (auto* child : element.getChildWithTagNameIterator (KObjectXml::DSP_V))
     {
         auto record = std::make_unique<KModulePresetValue>();
         record->KloadXML (*child);
-        KaddValue (std::move (record));
+        if (! KaddValue (std::move (record)))
+            KRefusedObjectScope::KnoteLeftOut (*child, "KModulePreset::KloadXML", "holds a parameter its preset holds already");
     }
 
     return true;

@@ -201,6 +201,11 @@ juce::String KSystemIOKind::KgetElementName() const
     return KIOPointTypes::KgetPointElementName (kindType, KgetBehaviour());
 }
 
+int KSystemIOKind::KgetKindPointType() const
+{
+    return kindType;
+}
+
 //==============================================================================
 KSystemNetworkAudioIO::KSystemNetworkAudioIO() : KSystemIOKind (K_IO_NETWORK_AUDIO) {}
 

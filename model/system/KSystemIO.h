@@ -62,6 +62,8 @@ public:
 
     juce::String KgetElementName() const override;
 
+    int KgetKindPointType() const override;
+
     /** Symbol colours (0xRRGGBB) of the network kinds and of the audio, logic and control
         kinds. */
     static constexpr juce::uint32 kNetworkConnectedColour = 0x202020;

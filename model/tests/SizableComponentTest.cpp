@@ -95,6 +95,14 @@ TEST (SizableComponent, AbsentAttributesReadAsTheirDefaults)
     auto bare = loaded ("");
     EXPECT_EQ (0, bare->KgetWidth());
     EXPECT_EQ (0, bare->KgetHeight());
+
+    // An empty colour (drawn as none) is kept and saved as an empty attribute: it was saved as
+    // no attribute, which reads as the default colour, so the second save wrote another value.
+    auto empty = loaded ("COMP_COLOR=\"\" BORDER_COLOR=\"\" TEXT_COLOR=\"\"");
+    EXPECT_TRUE (empty->KgetComponentColour().isEmpty());
+    EXPECT_TRUE (empty->KgetBorderColour().isEmpty());
+    EXPECT_TRUE (empty->KgetTextColour().isEmpty());
+    EXPECT_EQ (" DEF_ID=\"70000\" COMP_COLOR=\"\" BORDER_COLOR=\"\" TEXT_COLOR=\"\">", KTest::KsavedXML (*empty));
 }
 
 TEST (SizableComponent, GeometryPropertiesSnapAndStayOnThePage)
@@ -159,7 +167,8 @@ TEST (SizableComponent, ColourAndFontProperties)
     struct Case { int property; const char* value; const char* stored; };
     const Case cases[] = {
         { 9, "DEFAULT", "white" }, { 9, "default", "default" }, { 8, "DEFAULT", "darkslategrey" },
-        { 7, "DEFAULT", "black" }, { 7, "no such colour", "no such colour" }, { 8, "Red", "Red" } };
+        { 7, "DEFAULT", "black" }, { 7, "no such colour", "no such colour" }, { 8, "Red", "Red" },
+        { 9, "", "" } };
 
     for (const auto& c : cases)
     {

@@ -322,10 +322,12 @@ TEST_F (BaseContainerTest, LoadsAcceptedChildrenAndSkipsTheRest)
     EXPECT_EQ (0.5, attributes->KgetScale());
     EXPECT_FALSE (log.KgetText().contains ("*ERROR")) << log.KgetText(); // skipped elements are not errors
 
-    // Only the child without DEF_ID is counted and told of: the others are skipped by design.
-    EXPECT_EQ (1, container.KcountChildrenLeftOutByLoad());
-    EXPECT_EQ (1, log.KcountLines ("KBaseContainer->KloadContainerXML: Child COMPONENT \"NoDefID\" without DEF_ID left out. Skipping"));
-    EXPECT_EQ (1, log.KcountLines ("without DEF_ID"));
+    // The children that name no class (no DEF_ID, or the object ID of no object) are counted
+    // and told of, since the next save drops them; one of another tag is no child by design.
+    EXPECT_EQ (2, container.KcountChildrenLeftOutByLoad());
+    EXPECT_EQ (1, log.KcountLines ("KBaseContainer->KloadContainerXML: Element COMPONENT \"NoDefID\" names no class: left out. Skipping"));
+    EXPECT_EQ (1, log.KcountLines ("KBaseContainer->KloadContainerXML: Element COMPONENT \"NoObject\" names no class: left out. Skipping"));
+    EXPECT_EQ (2, log.KcountLines ("names no class"));
 
     // A later load counts afresh.
     ASSERT_TRUE (container.KloadXML (*KTest::KparseXML ("<PLAIN DEF_ID=\"130003\"/>")));

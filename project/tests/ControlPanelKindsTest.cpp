@@ -164,16 +164,25 @@ TEST_F (ControlPanelKindsTest, PembraAndLuaPagesEditTheirBackground)
         page->KaddContainerListener (&second);
         events.clear();
 
-        // "DEFAULT" puts the colour back: nothing is written, "transparentBlack" is read.
+        // "DEFAULT" puts the colour back to the page's first colour, which is written and read
+        // back as such. It emptied the colour, which was written as none and read back as
+        // "transparentBlack": the next save wrote what the first did not.
         ASSERT_TRUE (page->KsetPropertyData (KControlPanelContainer::kPropertyBackgroundColour, "DEFAULT"));
-        EXPECT_TRUE (page->KgetBackgroundColour().isEmpty());
+        EXPECT_EQ ("transparentBlack", page->KgetBackgroundColour());
         EXPECT_TRUE (page->KisModified());
         EXPECT_EQ ((KProjectTest::EventLog { "second: background", "first: background" }), events);
 
         auto saved = KTest::KsavedXML (*page);
-        EXPECT_FALSE (saved.contains ("BG_COLOR")) << saved;
+        EXPECT_TRUE (saved.contains ("BG_COLOR=\"transparentBlack\"")) << saved;
         auto reread = make (objectID);
         ASSERT_TRUE (reread->KloadXML (*KTest::KparseXML (saved)));
+        EXPECT_EQ ("transparentBlack", reread->KgetBackgroundColour());
+        EXPECT_EQ (saved, KTest::KsavedXML (*reread));
+
+        // An empty colour, from the file or the inspector, is the first colour too.
+        ASSERT_TRUE (reread->KloadXML (*KTest::KparseXML (saved.replace ("BG_COLOR=\"transparentBlack\"", "BG_COLOR=\"\""))));
+        EXPECT_EQ ("transparentBlack", reread->KgetBackgroundColour());
+        ASSERT_TRUE (reread->KsetPropertyData (KControlPanelContainer::kPropertyBackgroundColour, juce::String()));
         EXPECT_EQ ("transparentBlack", reread->KgetBackgroundColour());
 
         ASSERT_TRUE (page->KsetPropertyData (KControlPanelContainer::kPropertyBackgroundImage, "stage.png"));

@@ -144,13 +144,13 @@ TEST_F (ProjectFileValuesTest, ChildrenWithoutAClassAreCountedOverTheWholeProjec
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const int linesBefore = log.KcountLines ("without DEF_ID left out");
+        const int linesBefore = log.KcountLines ("names no class: left out");
         auto* project = read (c.from, c.to);
         ASSERT_NE (nullptr, project);
         EXPECT_EQ (c.leftOut, project->KcountObjectsLeftOutByLoad());
-        EXPECT_EQ (linesBefore + c.leftOut, log.KcountLines ("without DEF_ID left out"));
+        EXPECT_EQ (linesBefore + c.leftOut, log.KcountLines ("names no class: left out"));
     }
 
-    EXPECT_TRUE (log.Kcontains ("KBaseContainer->KloadContainerXML: Child CALCONSOLE_DEVICE \"Hall Touch Panel\" without DEF_ID left out. Skipping"));
+    EXPECT_TRUE (log.Kcontains ("KBaseContainer->KloadContainerXML: Element CALCONSOLE_DEVICE \"Hall Touch Panel\" names no class: left out. Skipping"));
     EXPECT_TRUE (answerer.KgetRequests().empty()) << "the project says nothing itself; the console tells the user";
 }

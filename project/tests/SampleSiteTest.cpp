@@ -112,12 +112,13 @@ TEST_F (SampleSiteTest, CommittedFileIsWhatTheGeneratorWrites)
     folder.deleteRecursively();
 }
 
-// An element whose DEF_ID names a class that its owner does not read back under the name the
-// class saves itself as (a processor's audio input made an RS-232 port, a device's audio port
-// made a processor point, a logic block's input made an audio input, an audio link made a
-// logic link, a module or the processor's CPU made a scheduler) is refused on open with the
-// element, as other damage is. Before, the site opened without a word, saved the object under
-// its own class's name, and the saved file could not be opened again or had lost it.
+// An element whose DEF_ID names a class that does not save itself back as that element (a
+// processor's audio input made an RS-232 port or a logic input, a device's audio port made a
+// processor point, a logic block's input made an audio input, an audio link made a logic
+// link) or that does not belong where it stands (a module or the processor's CPU made a
+// scheduler) is refused on open with the element, as other damage is. Before, the site opened
+// without a word, saved the object under its own class's name, and the saved file could not be
+// opened again or had lost it.
 TEST_F (SampleSiteTest, AnObjectOfAClassItsOwnerDoesNotReadBackRefusesTheOpen)
 {
     KTest::KSampleSite site;
@@ -131,14 +132,15 @@ TEST_F (SampleSiteTest, AnObjectOfAClassItsOwnerDoesNotReadBackRefusesTheOpen)
         const char* refusal; // what the log says
     };
     const Case cases[] = {
-        { "<LA_IN DEF_ID=\"280000\"", 280010, "Point element LA_IN holds a point of object ID 280010 that is saved as S232_IN. Load refused" },
-        { "<LA_IN DEF_ID=\"280000\"", 280009, "Point element LA_IN holds a point of object ID 280009 that is saved as SE_IN. Load refused" },
-        { "<LA_IN DEF_ID=\"280000\"", 280017, "Point element LA_IN holds a point of object ID 280017 that is saved as CL_IN. Load refused" },
-        { "<SA_IN DEF_ID=\"280004\"", 280000, "Point element SA_IN holds a point of object ID 280000 that is saved as LA_IN. Load refused" },
-        { "<CL_IN DEF_ID=\"280017\"", 280000, "Point element CL_IN holds a point of object ID 280000 that is saved as LA_IN. Load refused" },
-        { "<LA_LNK DEF_ID=\"290000\"", 290001, "Link element LA_LNK of point #0 holds a link of object ID 290001 that is saved as LL_LNK. Load refused" },
-        { "<COMPONENT DEF_ID=\"1\" COMP_ID=\"7\"", 78102, "is saved as SCHEDULER, which its container does not read back" },
-        { "<COMPONENT DEF_ID=\"65534\"", 78102, "A system module of object ID 78102 is saved as SCHEDULER, which the schematic does not read back" },
+        { "<LA_IN DEF_ID=\"280000\"", 280010, "Element LA_IN holds an object of object ID 280010 that is saved as S232_IN. Load refused" },
+        { "<LA_IN DEF_ID=\"280000\"", 280009, "Element LA_IN holds an object of object ID 280009 that is saved as SE_IN. Load refused" },
+        { "<LA_IN DEF_ID=\"280000\"", 280017, "Element LA_IN holds an object of object ID 280017 that is saved as CL_IN. Load refused" },
+        { "<LA_IN DEF_ID=\"280000\"", 280001, "Element LA_IN holds an object of object ID 280001 that is saved as LL_IN. Load refused" },
+        { "<SA_IN DEF_ID=\"280004\"", 280000, "Element SA_IN holds an object of object ID 280000 that is saved as LA_IN. Load refused" },
+        { "<CL_IN DEF_ID=\"280017\"", 280000, "Element CL_IN holds an object of object ID 280000 that is saved as LA_IN. Load refused" },
+        { "<LA_LNK DEF_ID=\"290000\"", 290001, "Element LA_LNK holds an object of object ID 290001 that is saved as LL_LNK. Load refused" },
+        { "<COMPONENT DEF_ID=\"1\" COMP_ID=\"7\"", 78102, "holds an object of object ID 78102, which does not belong there. Load refused" },
+        { "<COMPONENT DEF_ID=\"65534\"", 78102, "KSchematicContainer::KloadXML: Element COMPONENT \"CPU\" holds an object of object ID 78102, which does not belong there. Load refused" },
     };
 
     KTest::KTemporaryFolder folder;
@@ -273,4 +275,41 @@ TEST_F (SampleSiteTest, DamagedCopiesAreRefusedWholeOrReadWhole)
     // Both outcomes were met: the table reaches what it is meant to.
     EXPECT_GT (refused, 60);
     EXPECT_GT (whole, 20);
+}
+
+// A processor whose design cannot be compiled (two modules that feed each other with no
+// feedback module between them) refuses the save with its reason, also when a processor whose
+// design compiles is checked after it. The later check put its own empty report in place of
+// the reason, and the box of the refused save said nothing.
+TEST_F (SampleSiteTest, ASaveRefusedByADesignSaysWhy)
+{
+    KTest::KSampleSite site;
+    ASSERT_NE (nullptr, site.KgetProject()) << site.KgetFailure();
+    auto* schematic = site.KgetSchematic();
+    ASSERT_NE (nullptr, schematic);
+
+    constexpr int lowCut = 24;
+    KConnectivityComponent* loop[2] = {};
+    for (auto*& module : loop)
+    {
+        auto made = KObjectFactory::KcreateObjectAs<KConnectivityComponent> (lowCut, schematic, nullptr);
+        ASSERT_NE (nullptr, made);
+        ASSERT_TRUE (made->KreConstructIOPointsFromDefinition());
+        module = made.get();
+        schematic->KaddChild (made.release());
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* from = loop[i];
+        auto* to = loop[1 - i];
+        ASSERT_NE (nullptr, from->KgetOutputPoint (0));
+        ASSERT_NE (nullptr, from->KgetOutputPoint (0)->KcreateNewOutputLink (from->KgetComponentID(), 0, to->KgetComponentID(), 0));
+    }
+
+    KTest::KTemporaryFolder folder;
+    EXPECT_FALSE (site.KgetProject()->KsaveProjectXML (folder.KgetFolder().getChildFile ("Loop.pjxml")));
+    ASSERT_EQ (1u, answerer.KgetRequests().size());
+    EXPECT_EQ ("Warning Detected.", answerer.KgetRequests().front().title);
+    EXPECT_TRUE (answerer.KgetRequests().front().message.contains ("Code=SCH0002")) << answerer.KgetRequests().front().message;
+    EXPECT_TRUE (log.Kcontains ("KSchematicContainer::kpreCompileSchematic: Invalid Sequence!"));
 }

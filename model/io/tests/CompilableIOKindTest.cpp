@@ -1,6 +1,7 @@
 #include "export/KDXFEntityWriters.h"
 #include "foundation/KLogger.h"
 #include "startup/KCoreObjectRegistration.h"
+#include "model/KRefusedObject.h"
 #include "model/io/KCompilableIOKinds.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KLogCapture.h"
@@ -199,6 +200,10 @@ TEST_F (CompilableIOKindTest, PointElementIsNamedByBehaviourAndHoldsItsLinkEleme
     }
 }
 
+// A point reads each link of its own kind from the element's DEF_ID. Link elements it does
+// not read (naming no object, under an input point, of another kind) are left out, as they
+// were, and now counted in the load's scope and logged, so that the console can tell the user
+// before the next save drops them.
 TEST_F (CompilableIOKindTest, LoadMakesEachLinkFromItsOwnObjectID)
 {
     struct Case
@@ -208,19 +213,21 @@ TEST_F (CompilableIOKindTest, LoadMakesEachLinkFromItsOwnObjectID)
         const char* xml;
         juce::Array<int> linkIDs;      // of the links the point owns afterwards, in order
         juce::Array<int> destinations; // their destination components, in the same order
+        int leftOut;                   // link elements left out and counted
     };
 
     const Case cases[] = {
-        { "links that name no object are skipped", 280006,
+        { "links that name no object are left out", 280006,
           "<LC_OUT IO=\"1\"><LC_LNK DEF_ID=\"9999999\" DSTID=\"4\"/><LC_LNK DSTID=\"5\"/><LC_LNK DEF_ID=\"290006\" DSTID=\"6\"/></LC_OUT>",
-          { 290006 }, { 6 } },
+          { 290006 }, { 6 }, 2 },
         { "an in-out point owns its links as sources", 280000,
-          "<LA_INOUT IO=\"2\"><LA_LNK DEF_ID=\"290000\" DSTID=\"4\"/></LA_INOUT>", { 290000 }, { 4 } },
-        { "an input point reads no links", 280000, "<LA_IN><LA_LNK DEF_ID=\"290000\" DSTID=\"4\"/></LA_IN>", {}, {} },
+          "<LA_INOUT IO=\"2\"><LA_LNK DEF_ID=\"290000\" DSTID=\"4\"/></LA_INOUT>", { 290000 }, { 4 }, 0 },
+        { "an input point reads no links", 280000, "<LA_IN><LA_LNK DEF_ID=\"290000\" DSTID=\"4\"/></LA_IN>", {}, {}, 1 },
         { "the older form comes first, made as the kind's link", 280017,
           "<CL_OUT IO=\"1\"><CL_LNK DEF_ID=\"290014\" DSTID=\"5\"/><LNK DEF_ID=\"90000\" DSTID=\"4\"/></CL_OUT>",
-          { 290014, 290014 }, { 4, 5 } },
-        { "another kind's link elements are not read", 280018, "<CN_OUT IO=\"1\"><CB_LNK DEF_ID=\"290016\" DSTID=\"4\"/></CN_OUT>", {}, {} },
+          { 290014, 290014 }, { 4, 5 }, 0 },
+        { "another kind's link elements are not read", 280018,
+          "<CN_OUT IO=\"1\"><CB_LNK DEF_ID=\"290016\" DSTID=\"4\"/><OTHER DEF_ID=\"290015\"/></CN_OUT>", {}, {}, 1 },
     };
 
     for (const auto& c : cases)
@@ -229,7 +236,9 @@ TEST_F (CompilableIOKindTest, LoadMakesEachLinkFromItsOwnObjectID)
         auto io = make<KCompilableIO> (c.pointID);
         auto element = parse (c.xml);
         ASSERT_TRUE (io != nullptr && element != nullptr);
+        const KRefusedObjectScope scope;
         ASSERT_TRUE (io->KloadXML (*element));
+        EXPECT_EQ (c.leftOut, scope.KgetLeftOutCount());
 
         juce::Array<int> linkIDs, destinations;
         for (auto* link : io->KgetOutputLinks())
@@ -271,11 +280,11 @@ TEST_F (CompilableIOKindTest, LoadFailsOnALinkThatCannotBeMadeReadOrAdded)
     struct Foreign { const char* xml; const char* line; };
     const Foreign foreign[] = {
         { "<LA_OUT IO=\"1\"><LA_LNK DEF_ID=\"290014\" DSTID=\"4\"/></LA_OUT>",
-          "KIO::KloadXML: Link element LA_LNK of point #0 holds a link of object ID 290014 that is saved as CL_LNK. Load refused" },
+          "KIO::KloadXML: Element LA_LNK holds an object of object ID 290014 that is saved as CL_LNK. Load refused" },
         { "<CL_OUT IO=\"1\" NU=\"2\"><CL_LNK DEF_ID=\"290015\"/></CL_OUT>",
-          "KIO::KloadXML: Link element CL_LNK of point #2 holds a link of object ID 290015 that is saved as CN_LNK. Load refused" },
+          "KIO::KloadXML: Element CL_LNK holds an object of object ID 290015 that is saved as CN_LNK. Load refused" },
         { "<LA_INOUT IO=\"2\"><LA_LNK DEF_ID=\"90000\"/></LA_INOUT>",
-          "KIO::KloadXML: Link element LA_LNK of point #0 holds a link of object ID 90000 that is saved as no element. Load refused" },
+          "KIO::KloadXML: Element LA_LNK holds an object of object ID 90000 that is saved as no element. Load refused" },
     };
     for (const auto& f : foreign)
     {

@@ -1,5 +1,6 @@
 #include "dsp/KBOMData.h"
 #include "model/KObjectPropertyList.h"
+#include "model/KRefusedObject.h"
 #include "model/io/tests/KIOTestWorld.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
@@ -269,13 +270,19 @@ TEST_F (ConnectivityComponentTest, SavedWithItsPointsAndLinksAndReadBackConnecte
 
 TEST_F (ConnectivityComponentTest, CurrentFormReading)
 {
-    // Elements without DEF_ID or with names outside the DSP lists take no point number; a
-    // CH_OFFSET_DONE other than "TRUE" makes the load end with a rebuild from the definition.
+    // Elements with names outside the DSP lists take no point number; the points among them
+    // (a physical in-out point, which the DSP lists do not name, and a control block's input)
+    // are left out and counted in the load's scope, so that the user hears of them before a
+    // save drops them. A CH_OFFSET_DONE other than "TRUE" makes the load end with a rebuild
+    // from the definition.
+    auto scope = std::make_unique<KRefusedObjectScope>();
     auto* module = load ("<COMPONENT DEF_ID=\"2\" NUM_IN=\"1\" CH_OFFSET_DONE=\"TRUE\">"
-                         "<LA_IN LBL=\"skipped\"/><PA_INOUT DEF_ID=\"280014\"/><XX DEF_ID=\"280000\"/>"
+                         "<PA_INOUT DEF_ID=\"280014\"/><XX DEF_ID=\"280000\"/><CL_IN DEF_ID=\"280017\"/>"
                          "<LA_INOUT DEF_ID=\"280000\" IO=\"2\" LBL=\"both\"/><PA_IN DEF_ID=\"280014\" LBL=\"card\"/>"
                          "<LA_OUT DEF_ID=\"280000\" IO=\"1\" NU=\"0\"/></COMPONENT>");
     ASSERT_NE (nullptr, module);
+    EXPECT_EQ (2, scope->KgetLeftOutCount());
+    scope.reset();
     EXPECT_EQ (2, module->KgetNumInputIO());
     EXPECT_EQ (K_IO_INOUT, module->KgetInputPoint (0)->KgetBehaviour());
     EXPECT_EQ ("card", module->KgetInputPoint (1)->KgetPointLabel());
@@ -295,14 +302,23 @@ TEST_F (ConnectivityComponentTest, CurrentFormReading)
 
     // Something that is no point under a point's name fails the load.
     load ("<COMPONENT DEF_ID=\"2\"><LA_IN DEF_ID=\"90000\"/></COMPONENT>", false);
-    EXPECT_TRUE (world.log.Kcontains ("KConnectivityComponent::KloadXML: Not an IO point object ID 90000"));
+    EXPECT_TRUE (world.log.Kcontains ("KConnectivityComponent::KloadXML: Element LA_IN holds an object of object ID 90000, which does not belong there. Load refused"));
+
+    // A point element that names no class fails the load too: the points after it would take
+    // its place, and with it the links that name that place. Before, it was skipped in silence.
+    for (const char* point : { "<LA_IN LBL=\"unnamed\"/>", "<LA_IN DEF_ID=\"9999999\"/>", "<LA_IN DEF_ID=\"28000x\"/>" })
+    {
+        SCOPED_TRACE (point);
+        load ("<COMPONENT DEF_ID=\"2\" CH_OFFSET_DONE=\"TRUE\">" + juce::String (point) + "<LA_IN DEF_ID=\"280000\" NU=\"1\"/></COMPONENT>", false);
+        EXPECT_TRUE (world.log.Kcontains ("KConnectivityComponent::KloadXML: Point element LA_IN names no class. Load refused"));
+    }
 }
 
 // A point is saved under the name of its own class and behaviour, whatever element it was read
-// from. One that this component would not read back into the same array is refused with the
-// element, since the next save would drop it (another family's kind) or move it to the other
-// side (a behaviour the element does not name). Before, such a point loaded without a word
-// and the saved project could not be opened again.
+// from. One that would not be saved back as the element it was read from is refused with the
+// element, since the next save would drop it (another family's kind), move it to the other
+// side (a behaviour the element does not name) or write another kind in its place. Before,
+// such a point loaded without a word and the saved project could not be opened again.
 TEST_F (ConnectivityComponentTest, PointsThatWouldNotReadBackAreRefused)
 {
     struct Case
@@ -320,7 +336,8 @@ TEST_F (ConnectivityComponentTest, PointsThatWouldNotReadBackAreRefused)
         { "a plain point, which writes no element", "LA_IN", 80000, "", "no element" },
         { "an output behaviour under LA_IN", "LA_IN", 280000, " IO=\"1\"", "LA_OUT" },
         { "an input behaviour under LA_OUT", "LA_OUT", 280000, "", "LA_IN" },
-        { "another DSP kind on the same side", "LA_IN", 280001, "", nullptr },
+        { "another DSP kind on the same side", "LA_IN", 280001, "", "LL_IN" },
+        { "an input behaviour under LA_INOUT", "LA_INOUT", 280000, "", "LA_IN" },
         { "an in-out point", "LA_INOUT", 280000, " IO=\"2\"", nullptr },
         { "a physical point", "PA_IN", 280014, "", nullptr },
     };
@@ -333,8 +350,8 @@ TEST_F (ConnectivityComponentTest, PointsThatWouldNotReadBackAreRefused)
         auto* module = load (text, c.savedAs == nullptr);
         if (c.savedAs != nullptr)
         {
-            EXPECT_TRUE (world.log.Kcontains ("KConnectivityComponent::KloadXML: Point element " + juce::String (c.element)
-                                              + " holds a point of object ID " + juce::String (c.objectID) + " that is saved as "
+            EXPECT_TRUE (world.log.Kcontains ("KConnectivityComponent::KloadXML: Element " + juce::String (c.element)
+                                              + " holds an object of object ID " + juce::String (c.objectID) + " that is saved as "
                                               + c.savedAs + ". Load refused"))
                 << world.log.KgetText();
             continue;

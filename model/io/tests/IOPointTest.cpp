@@ -4,6 +4,7 @@
 #include "model/io/tests/KIOTestWorld.h"
 #include "tests/support/KDXFEntityReader.h"
 #include "tests/support/KGTestJuce.h"
+#include "tests/support/KLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -87,25 +88,43 @@ TEST (IOPoint, CardSlotIsSetByTheDeviceOnlyAndNeverSavedOrCloned)
     EXPECT_EQ (-1, point->KgetCardSlot());
 }
 
+// A missing or sentinel type or behaviour keeps what the kind set, and so does a type other
+// than the kind's own: such a type did not last (type 0 is saved as no PT, which read back as
+// the kind's type, so the second save wrote another value than the first). It is logged.
 TEST (IOPoint, MissingOrSentinelTypeAndBehaviourKeepWhatTheKindSet)
 {
-    struct Case { const char* attributes; int type; int behaviour; };
+    struct Case { const char* attributes; int type; int behaviour; bool logged; };
     const Case cases[] = {
-        { "", K_IO_LOCAL_LOGIC, K_IO_INPUT },
-        { "PT=\"21\" IO=\"99\"", K_IO_LOCAL_LOGIC, K_IO_INPUT },
-        { "PT=\"7\" IO=\"2\"", 7, K_IO_INOUT },
-        { "PT=\"0\" IO=\"1\"", 0, K_IO_OUTPUT },
+        { "", K_IO_LOCAL_LOGIC, K_IO_INPUT, false },
+        { "PT=\"21\" IO=\"99\"", K_IO_LOCAL_LOGIC, K_IO_INPUT, false },
+        { "PT=\"1\" IO=\"2\"", K_IO_LOCAL_LOGIC, K_IO_INOUT, false },
+        { "PT=\"7\" IO=\"2\"", K_IO_LOCAL_LOGIC, K_IO_INOUT, true },
+        { "PT=\"0\" IO=\"1\"", K_IO_LOCAL_LOGIC, K_IO_OUTPUT, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.attributes);
+        KTest::KLogCapture log (K_LOG_WARNING);
         auto point = makeKind (K_IO_LOCAL_LOGIC);
         auto element = KTest::KparseXML (juce::String ("<LL_IN DEF_ID=\"280001\" ") + c.attributes + "/>");
         ASSERT_TRUE (point->KloadXML (*element));
         EXPECT_EQ (c.type, point->KgetPointInfo().pointType);
         EXPECT_EQ (c.behaviour, point->KgetBehaviour());
+        EXPECT_EQ (c.logged, log.Kcontains ("is not its kind's type 1. The kind's type kept")) << log.KgetText();
+
+        // What the point reads it saves, and reads back the same.
+        const auto saved = KTest::KsavedXML (*point);
+        auto again = makeKind (K_IO_LOCAL_LOGIC);
+        ASSERT_TRUE (again->KloadXML (*KTest::KparseXML (saved)));
+        EXPECT_EQ (saved, KTest::KsavedXML (*again));
     }
+
+    // A plain point has no kind: it takes the type it reads.
+    auto plain = std::make_unique<KIO>();
+    plain->KobjectInitialize();
+    ASSERT_TRUE (plain->KloadXML (*KTest::KparseXML ("<IN PT=\"7\"/>")));
+    EXPECT_EQ (7, plain->KgetPointInfo().pointType);
 }
 
 TEST (IOPoint, BlankLabelFallsBackToTheBaseLabel)

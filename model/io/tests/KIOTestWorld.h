@@ -39,6 +39,7 @@ namespace KIOTest
         bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override;
         int KgetLinkObjectID() override { return KIOPointTypes::KgetLinkObjectID (kindType); }
         juce::String KgetElementName() const override { return KIOPointTypes::KgetPointElementName (kindType, KgetBehaviour()); }
+        int KgetKindPointType() const override { return kindType; }
 
         using KIO::KsetPointType;
 

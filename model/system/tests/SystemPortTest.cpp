@@ -244,7 +244,7 @@ TEST_F (SystemPortTest, CablesAreReadFromSourcePortsByTheirOwnKind)
     auto foreign = load (280011, "<S485_OUT DEF_ID=\"280011\" PT=\"11\" IO=\"1\"><S485_LNK DEF_ID=\"290002\" DSTID=\"4\"/></S485_OUT>", false);
     ASSERT_NE (nullptr, foreign);
     EXPECT_TRUE (foreign->KgetOutputLinks().isEmpty());
-    EXPECT_TRUE (log.Kcontains ("KIO::KloadXML: Link element S485_LNK of point #0 holds a link of object ID 290002 that is saved as NA_LNK. Load refused"))
+    EXPECT_TRUE (log.Kcontains ("KIO::KloadXML: Element S485_LNK holds an object of object ID 290002 that is saved as NA_LNK. Load refused"))
         << log.KgetText();
 }
 

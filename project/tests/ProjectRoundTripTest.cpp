@@ -1,0 +1,337 @@
+#include "foundation/KLogger.h"
+#include "foundation/KModalDialogs.h"
+#include "foundation/KOutsideXml.h"
+#include "foundation/KXmlEnvelope.h"
+#include "devices/KBaseDevice.h"
+#include "model/KObjectFactory.h"
+#include "model/io/KConnectivityComponent.h"
+#include "project/KProjectContainer.h"
+#include "tests/support/KLogCapture.h"
+#include "tests/support/KProcessState.h"
+#include "tests/support/KSampleSite.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
+
+#include <gtest/gtest.h>
+
+// A project is opened as File > Open opens it, saved, opened again and saved again: what
+// opens must save whole (the second save the same as the first, nothing read left out
+// unless the user is told), whatever encoding the file is in and whatever class an element
+// names; what cannot be saved back so is refused on open, with a reason.
+namespace
+{
+    constexpr int roundTripProjectID = 130001;
+    constexpr int kPanelDeviceID = 702222;  // a control panel with its pages
+
+    juce::File roundTripPopulatedFile()
+    {
+        return juce::File (KPROJECT_GOLDEN_FOLDER).getChildFile ("PopulatedProject.pjxml");
+    }
+
+    /** The elements of a document, all the way down. */
+    int roundTripCountElements (const juce::XmlElement& element)
+    {
+        int count = 1;
+        for (auto* child : element.getChildIterator())
+            if (! child->isTextElement())
+                count += roundTripCountElements (*child);
+        return count;
+    }
+
+    int roundTripCountElements (const juce::File& file)
+    {
+        const auto root = KUtility::KparseOutsideXMLFile (file);
+        return root != nullptr ? roundTripCountElements (*root) : 0;
+    }
+
+    /** The bytes of the text in UTF-16 with its byte-order mark, as a text editor saves it. */
+    juce::MemoryBlock roundTripUTF16 (const juce::String& text, bool bigEndian)
+    {
+        juce::MemoryBlock bytes;
+        juce::MemoryOutputStream out (bytes, false);
+        const auto unit = [&out, bigEndian] (juce::uint16 u)
+        {
+            out.writeByte ((char) (bigEndian ? u >> 8 : u & 0xff));
+            out.writeByte ((char) (bigEndian ? u & 0xff : u >> 8));
+        };
+
+        unit (0xfeff);
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = (juce::uint32) p.getAndAdvance();
+            if (c >= 0x10000)
+            {
+                unit ((juce::uint16) (0xd800 + ((c - 0x10000) >> 10)));
+                unit ((juce::uint16) (0xdc00 + ((c - 0x10000) & 0x3ff)));
+            }
+            else
+            {
+                unit ((juce::uint16) c);
+            }
+        }
+        out.flush();
+        return bytes;
+    }
+
+    /** What became of one file on the road File > Open, File > Save, File > Open, File > Save. */
+    struct RoundTrip
+    {
+        bool opened = false;
+        juce::String refusal;       // the load's message when it did not open
+        int leftOut = 0;            // objects the open left out, which the console tells
+        int elementsRead = 0;
+        int elementsSaved = 0;
+        bool saved = false;         // the first save went through without a question
+        juce::String firstSave;
+        juce::String secondSave;
+    };
+
+    class ProjectRoundTripTest : public ::testing::Test
+    {
+    protected:
+        /** Opens the file as the console does (a system document's header, the project load,
+            the Lua-driver refresh); null, with the load's message, when it is refused. */
+        std::unique_ptr<KProjectContainer> open (const juce::File& file, juce::String& message)
+        {
+            juce::String application, version;
+            int edition = 0;
+            if (KUtility::KreadXMLFileHeader (file, application, version, edition) != K_XML_TYPE_SYSTEM)
+            {
+                message = "not a project file";
+                return nullptr;
+            }
+
+            auto project = KObjectFactory::KcreateObjectAs<KProjectContainer> (roundTripProjectID, nullptr, nullptr);
+            if (project == nullptr || ! project->KloadProjectXML (file, message))
+                return nullptr;
+
+            bool changed = false;
+            if (! project->KrefreshLuaDriverDevices (changed, message))
+                return nullptr;
+            return project;
+        }
+
+        RoundTrip roundTrip (const juce::MemoryBlock& bytes)
+        {
+            RoundTrip result;
+            const auto folder = log.KgetAppData().KgetHome();
+            const auto input = folder.getChildFile ("Input.pjxml");
+            const auto first = folder.getChildFile ("First.pjxml");
+            const auto second = folder.getChildFile ("Second.pjxml");
+            EXPECT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+
+            auto project = open (input, result.refusal);
+            if (project == nullptr)
+                return result;
+
+            result.opened = true;
+            result.leftOut = project->KcountObjectsLeftOutByLoad();
+            const auto asked = answerer.KgetRequests().size();
+            result.saved = project->KsaveProjectXML (first) && answerer.KgetRequests().size() == asked;
+            project.reset();
+            if (! result.saved)
+                return result;
+
+            result.elementsRead = roundTripCountElements (input);
+            result.elementsSaved = roundTripCountElements (first);
+            result.firstSave = first.loadFileAsString();
+
+            juce::String message;
+            auto reopened = open (first, message);
+            EXPECT_NE (nullptr, reopened) << "the saved file opens again: " << message;
+            if (reopened != nullptr && reopened->KsaveProjectXML (second))
+                result.secondSave = second.loadFileAsString();
+            return result;
+        }
+
+        /** A new project holding one device of that model with its default children, as the
+            console saves it. */
+        juce::String devicePlacedInANewProject (int objectID)
+        {
+            auto project = KObjectFactory::KcreateObjectAs<KProjectContainer> (roundTripProjectID, nullptr, nullptr);
+            std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (objectID, project.get(), nullptr));
+            auto* device = dynamic_cast<KBaseDevice*> (made.get());
+            EXPECT_NE (nullptr, device);
+            if (device == nullptr)
+                return {};
+            if (auto* points = dynamic_cast<KConnectivityComponent*> (made.get()))
+                points->KreConstructIOPointsFromDefinition();
+            project->KaddChild (made.release());
+            EXPECT_NE (nullptr, device->KcreateDefaultChild());
+
+            const auto file = log.KgetAppData().KgetHome().getChildFile ("Placed.pjxml");
+            EXPECT_TRUE (project->KsaveProjectXML (file));
+            return file.loadFileAsString();
+        }
+
+        RoundTrip roundTrip (const juce::String& text)
+        {
+            juce::MemoryBlock bytes;
+            bytes.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            return roundTrip (bytes);
+        }
+
+        KTest::KScopedProcessStateReset stateReset;
+        KTest::KSampleSite site;
+        KTest::KLogCapture log { K_LOG_WARNING };
+        KTest::KScriptedDialogAnswerer answerer;
+    };
+
+    /** The text with the first occurrence of from replaced; fails the test when from is not there. */
+    juce::String roundTripEdit (const juce::String& text, const juce::String& from, const juce::String& to)
+    {
+        EXPECT_TRUE (text.contains (from)) << from;
+        return text.replaceFirstOccurrenceOf (from, to);
+    }
+}
+
+// Elements of the sample site read as another class than the one that saves itself back as
+// that element are refused with the element; elements that name no class at all are left out
+// and counted, and the open says so. Either way the next save never writes less than was read
+// without a word, and a project that opens saves.
+TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneAreToldOf)
+{
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const juce::String processor ("<CALCONSOLE_DEVICE DEF_ID=\"200000\"");
+    const juce::String analogInputs ("<COMPONENT DEF_ID=\"3\" COMP_ID=\"5\"");
+    const juce::String audioLink ("<LA_LNK DEF_ID=\"290000\"");
+    const juce::String logicInput ("<LL_IN DEF_ID=\"280001\"");
+
+    struct Case
+    {
+        const char* name;
+        juce::String from, to;
+        const char* refusal;   // what the message of a refused open names; null when it opens
+        int leftOut;           // objects the open leaves out and tells of
+        int elementsLeftOut;   // the elements they stand in
+    };
+    const Case cases[] = {
+        { "the site as it is", processor, processor, nullptr, 0, 0 },
+        { "a processor made a DSP module", processor, "<CALCONSOLE_DEVICE DEF_ID=\"1\"", "CALCONSOLE_DEVICE \"Hall Processor\"", 0, 0 },
+        { "a processor made a panel device", processor, "<CALCONSOLE_DEVICE DEF_ID=\"702222\"", "CALCONSOLE_DEVICE \"Hall Processor\"", 0, 0 },
+        { "a processor made a link", processor, "<CALCONSOLE_DEVICE DEF_ID=\"290000\"", "CALCONSOLE_DEVICE \"Hall Processor\"", 0, 0 },
+        { "a processor with a DEF_ID that is no number", processor, "<CALCONSOLE_DEVICE DEF_ID=\"200000x\"",
+          "CALCONSOLE_DEVICE \"Hall Processor\"", 0, 0 },
+        { "a module made an IO card's module", analogInputs, "<COMPONENT DEF_ID=\"65505\" COMP_ID=\"5\"", "COMPONENT \"Analog Inputs\"", 0, 0 },
+        { "a module made a control block", analogInputs, "<COMPONENT DEF_ID=\"800101\" COMP_ID=\"5\"", "COMPONENT \"Analog Inputs\"", 0, 0 },
+        { "a module made a page's label", analogInputs, "<COMPONENT DEF_ID=\"112100\" COMP_ID=\"5\"", "COMPONENT \"Analog Inputs\"", 0, 0 },
+        { "a module made an AW module, which has no points", analogInputs, "<COMPONENT DEF_ID=\"2057\" COMP_ID=\"5\"", nullptr, 2, 4 },
+        { "a point without DEF_ID", logicInput, "<LL_IN", "LL_IN", 0, 0 },
+        { "a link without DEF_ID", audioLink, "<LA_LNK", nullptr, 1, 1 },
+        { "a link of no object", audioLink, "<LA_LNK DEF_ID=\"9999999\"", nullptr, 1, 1 },
+        { "a link with a DEF_ID that is no number", audioLink, "<LA_LNK DEF_ID=\"abc\"", "LA_LNK", 0, 0 },
+        { "a link under an element of another kind's links", audioLink, "<LL_LNK DEF_ID=\"290000\"", nullptr, 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto text = roundTripEdit (site, c.from, c.to);
+        if (c.to.startsWith ("<LL_LNK"))
+            text = text.replaceFirstOccurrenceOf ("</LA_LNK>", "</LL_LNK>");
+        const auto result = roundTrip (text);
+        if (c.refusal != nullptr)
+        {
+            EXPECT_FALSE (result.opened);
+            EXPECT_TRUE (result.refusal.contains (c.refusal)) << result.refusal;
+            continue;
+        }
+
+        ASSERT_TRUE (result.opened) << result.refusal;
+        EXPECT_EQ (c.leftOut, result.leftOut);
+        ASSERT_TRUE (result.saved) << "a project that opens saves without a question";
+        EXPECT_EQ (result.elementsRead - c.elementsLeftOut, result.elementsSaved);
+        EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+}
+
+// A value the reader takes but the writer drops or changes saved differently the second time:
+// an empty colour (drawn as none) was saved as no colour, which read back as the default; a point type other than
+// its kind's was saved as none (type 0), which read back as the kind's. The first save now
+// writes what every later save writes. A second value of one parameter in a preset, or a
+// second preset of one number in a module, was dropped by the save in silence; it is now
+// counted in the open's notice.
+TEST_F (ProjectRoundTripTest, ValuesReadAreSavedTheSameFromTheFirstSaveOn)
+{
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const auto populated = roundTripPopulatedFile().loadFileAsString();
+    const auto panel = devicePlacedInANewProject (kPanelDeviceID);
+    const juce::String firstValue ("<DSP_V MT=\"0\" C=\"0\" A=\"0\" P=\"0\" VT=\"1\" V=\"0\"></DSP_V>");
+    const juce::String firstPreset ("<PRESET DEF_ID=\"230000\" ID=\"1000\">");
+    const auto secondValue = firstValue + "\n" + firstValue.replace ("V=\"0\"", "V=\"1\"");
+    const auto secondPreset = firstPreset + "\n</PRESET>\n" + firstPreset;
+
+    struct Case
+    {
+        const char* name;
+        juce::String text, from, to;
+        juce::String saved;  // what the first save holds in place of the value
+        int leftOut;
+    };
+    const Case cases[] = {
+        { "an empty text colour of the preset list", populated, "TEXT_COLOR=\"white\" CONTAINER_WIDTH=\"0\"",
+          "TEXT_COLOR=\"\" CONTAINER_WIDTH=\"0\"", "TEXT_COLOR=\"\" CONTAINER_WIDTH=\"0\"", 0 },
+        { "an empty object colour of a device", populated, "COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\" TEXT_COLOR=\"white\" CONTAINER_WIDTH=\"3000\"",
+          "COMP_COLOR=\"\" BORDER_COLOR=\"\" TEXT_COLOR=\"\" CONTAINER_WIDTH=\"3000\"",
+          "COMP_COLOR=\"\" BORDER_COLOR=\"\" TEXT_COLOR=\"\" CONTAINER_WIDTH=\"3000\"", 0 },
+        { "an empty background colour of a panel's page", panel, "BG_COLOR=\"transparentBlack\"", "BG_COLOR=\"\"", "BG_COLOR=\"transparentBlack\"", 0 },
+        { "type 0 of a control block's logic input", site, "<CL_IN DEF_ID=\"280017\" BLBL=\" 1\" GT=\"1\" PT=\"17\">",
+          "<CL_IN DEF_ID=\"280017\" BLBL=\" 1\" GT=\"1\" PT=\"0\">", "<CL_IN DEF_ID=\"280017\" BLBL=\" 1\" GT=\"1\" PT=\"17\">", 0 },
+        { "another kind's type of a device's audio input", site, "<SA_IN DEF_ID=\"280004\" PT=\"4\"", "<SA_IN DEF_ID=\"280004\" PT=\"2\"",
+          "<SA_IN DEF_ID=\"280004\" PT=\"4\"", 0 },
+        { "a second value of one parameter", site, firstValue, secondValue, firstValue, 1 },
+        { "a second current-value list of a module", site, firstPreset, secondPreset, firstPreset, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = roundTrip (roundTripEdit (c.text, c.from, c.to));
+        ASSERT_TRUE (result.opened) << result.refusal;
+        ASSERT_TRUE (result.saved);
+        EXPECT_EQ (c.leftOut, result.leftOut);
+        EXPECT_TRUE (result.firstSave.contains (c.saved)) << c.saved;
+        EXPECT_EQ (result.elementsRead - c.leftOut, result.elementsSaved);
+        EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+}
+
+// The populated project and the sample site with an entity in a device name, re-encoded in
+// UTF-16 as a text editor saves them, open and save exactly as their UTF-8 twins: the
+// project's name, author, company, note and password key, and the device's name. The reader
+// took attribute values that hold a reference from the file's bytes, which in UTF-16 read as
+// something else: the project lost every attribute and the device was refused.
+TEST_F (ProjectRoundTripTest, UTF16TwinsSaveAsTheirUTF8Twins)
+{
+    const auto populated = roundTripPopulatedFile().loadFileAsString();
+    const auto site = roundTripEdit (KTest::KgetSampleSiteFile().loadFileAsString(), "NAME=\"Hall Processor\"", "NAME=\"Hall &amp; Processor\"");
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        juce::StringArray saved; // what the save must hold
+    };
+    const Case cases[] = {
+        { "the populated project", populated,
+          { "NAME=\"Name\"", "COMPANY_NAME=\"Hall &amp; Co\"", "AUTHOR=\"A. &lt;Engineer&gt;\"", "DESC=\"Main hall&apos;s system\"",
+            "NOTE=\"Note\"", "KEY=\"1219274831146\"", "POWERON_PRESET=\"3\"", "PROJECT_TYPE=\"1\"" } },
+        { "the sample site with an entity in a device name", site, { "NAME=\"Hall &amp; Processor\"", "NAME=\"Sample Site\"" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto twin = roundTrip (c.text);
+        ASSERT_TRUE (twin.saved) << twin.refusal;
+        for (const auto& expected : c.saved)
+            EXPECT_TRUE (twin.firstSave.contains (expected)) << expected;
+
+        for (const bool bigEndian : { false, true })
+        {
+            SCOPED_TRACE (bigEndian ? "big-endian" : "little-endian");
+            const auto utf16 = roundTrip (roundTripUTF16 (c.text, bigEndian));
+            ASSERT_TRUE (utf16.saved) << utf16.refusal;
+            EXPECT_EQ (twin.firstSave, utf16.firstSave);
+        }
+    }
+}
