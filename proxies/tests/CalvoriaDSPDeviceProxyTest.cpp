@@ -465,22 +465,20 @@ TEST (CalvoriaDSPOnlineRead, AStopOfTheServiceEndsAnOnlineCheckThatWaitsForItsRe
     KTest::KCalvoriaProcessorWorld w (cdpConsoleMAC, cdpDeviceMAC, [] (KNetworkSettings& s) { s.replyBudgetMs = 120000; });
 
     // Only the stop can end the wait: the unit holds its answer back.
-    std::atomic<bool> asked { false }, answer { false };
-    w.device.KsetRequestObserver ([&] (const CdpDevice::Bytes& frame)
+    KTest::KHeldAnswer answer;
+    w.device.KsetRequestObserver ([&answer] (const CdpDevice::Bytes& frame)
     {
-        if (CdpDevice::KcpuCommandOf (frame) != cdpNetlistInfoRead)
-            return;
-        asked = true;
-        KTest::KwaitUntil ([&] { return answer.load(); }, 120000);
+        if (CdpDevice::KcpuCommandOf (frame) == cdpNetlistInfoRead)
+            answer.Khold (120000);
     });
 
     ASSERT_TRUE (w.proxy->KprocessRemoteCommand (KBaseProxy::kQueuedMode, KCalvoriaDSPDeviceProxy::kOnlineCheckCommand, {}));
-    ASSERT_TRUE (KTest::KwaitUntil ([&] { return asked.load(); }, 30000));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return answer.KwasAsked(); }, 30000));
 
     w.service().KstopClients();
     EXPECT_FALSE (w.service().KhasClients());
     const bool ended = w.proxy->KwaitForCommandsToEnd (60000);
-    answer = true;
+    answer.Krelease();
     ASSERT_TRUE (ended) << "the stop left the request to its reply budget";
 
     EXPECT_TRUE (w.log.Kcontains ("KCalvoriaDSPDeviceProxy->kcheckDSPDeviceOnlineAction: error reading Netlist or Schematic info!"));

@@ -610,12 +610,8 @@ TEST_F (CalvoriaRequestsTest, AStopOfTheClientsEndsARequestThatWaitsForItsReply)
     service().KsetNetworkContext (context);
     service().KstartClients();
 
-    std::atomic<bool> asked { false }, answer { false };
-    device.KsetRequestObserver ([&] (const ReqBytes&)
-    {
-        asked = true;
-        KTest::KwaitUntil ([&] { return answer.load(); }, 60000);
-    });
+    KTest::KHeldAnswer answer;
+    device.KsetRequestObserver ([&answer] (const ReqBytes&) { answer.Khold (60000); });
 
     std::atomic<bool> done { false }, result { true };
     std::thread request ([&]
@@ -626,7 +622,7 @@ TEST_F (CalvoriaRequestsTest, AStopOfTheClientsEndsARequestThatWaitsForItsReply)
         done = true;
     });
 
-    EXPECT_TRUE (KTest::KwaitUntil ([&] { return asked.load(); }, 30000));
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return answer.KwasAsked(); }, 30000));
     const auto before = juce::Time::getMillisecondCounterHiRes();
     service().KstopClients();
     const auto stopMs = juce::Time::getMillisecondCounterHiRes() - before;
@@ -640,7 +636,7 @@ TEST_F (CalvoriaRequestsTest, AStopOfTheClientsEndsARequestThatWaitsForItsReply)
     juce::String hash;
     EXPECT_FALSE (service().KsendNetlistInfoRequest (&target, size, hash)) << "a request after the stop";
 
-    answer = true;
+    answer.Krelease();
     request.join();
     device.KsetRequestObserver ({});
     EXPECT_FALSE (log.KgetText().contains ("still holds")) << log.KgetText();

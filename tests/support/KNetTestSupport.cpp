@@ -86,6 +86,27 @@ namespace KTest
         return netTestRepeatUntil (condition, timeoutMs, [] { juce::Thread::sleep (2); });
     }
 
+    KHeldAnswer::~KHeldAnswer()
+    {
+        Krelease();
+    }
+
+    void KHeldAnswer::Khold (int timeoutMs)
+    {
+        ++holding;
+        asked = true;
+        KwaitUntil ([this] { return released.load(); }, timeoutMs);
+        // The last touch of the test's state: the release waits for it.
+        --holding;
+    }
+
+    void KHeldAnswer::Krelease()
+    {
+        released = true;
+        while (holding.load() > 0)
+            std::this_thread::yield();
+    }
+
     KUdpTestPeer::KUdpTestPeer (bool reuseAddress, int wantedPort, const juce::String& localAddress)
     {
         handle = ::socket (AF_INET, SOCK_DGRAM, 0);

@@ -36,6 +36,32 @@ namespace KTest
         answers whether it holds. */
     bool KwaitUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 
+    /** A simulated unit's answer held back on the unit's own thread until the test lets it go.
+        The test's end lets it go and waits until the held call has returned, so that the unit's
+        thread never reads the state of a test that has ended, whichever way the test ends. */
+    class KHeldAnswer
+    {
+    public:
+        KHeldAnswer() = default;
+        ~KHeldAnswer();
+
+        /** On the unit's thread, in its request observer: marks the request asked and waits
+            until the answer is let go or the time is up. */
+        void Khold (int timeoutMs);
+
+        /** Whether a request is held or was. */
+        bool KwasAsked() const noexcept { return asked; }
+
+        /** Lets the held call go and waits until it has returned. */
+        void Krelease();
+
+    private:
+        std::atomic<bool> asked { false };
+        std::atomic<bool> released { false };
+        std::atomic<int> holding { 0 };
+        JUCE_DECLARE_NON_COPYABLE (KHeldAnswer)
+    };
+
     /** A datagram peer on loopback, made of plain POSIX calls so that it shares no code with
         the transport under test. Bound on all interfaces (it receives for every 127.x.y.z and
         loopback broadcasts), with broadcast permission, and told the destination address and
