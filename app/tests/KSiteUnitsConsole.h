@@ -124,10 +124,16 @@ namespace KTest
                 unit->KstartHeartBeats (kTextHeartBeatMs);
             for (auto& unit : binaryUnits)
                 unit->KstartHeartBeats (network.KgetContext().settings.binaryProtocolInfoPort, kBinaryHeartBeatMs);
-            if (KpumpMessagesUntil ([this] { return unitsNotOnline().isEmpty(); }, kSiteWaitMs))
+            return untilNoneLeft ([this] { return unitsNotOnline(); }, "units not online under their names");
+        }
+
+        /** Runs the message loop until the list holds no unit; on failure it names, after what
+            the list is of, the units it still holds. */
+        static ::testing::AssertionResult untilNoneLeft (const std::function<juce::StringArray()>& list, const char* what)
+        {
+            if (KpumpMessagesUntil ([&list] { return list().isEmpty(); }, kSiteWaitMs))
                 return ::testing::AssertionSuccess();
-            return ::testing::AssertionFailure() << "units not online under their names after " << kSiteWaitMs << " ms: "
-                                                 << unitsNotOnline().joinIntoString ("; ");
+            return ::testing::AssertionFailure() << what << " after " << kSiteWaitMs << " ms: " << list().joinIntoString ("; ");
         }
 
         /** Each unit whose tile does not show it online under its name, with what its tile shows. */
@@ -146,10 +152,7 @@ namespace KTest
             sign that the read ran first. */
         ::testing::AssertionResult everyWorkEnded() const
         {
-            if (KpumpMessagesUntil ([this] { return unitsAtWork().isEmpty(); }, kSiteWaitMs))
-                return ::testing::AssertionSuccess();
-            return ::testing::AssertionFailure() << "units whose proxy was still at work after " << kSiteWaitMs << " ms: "
-                                                 << unitsAtWork().joinIntoString ("; ");
+            return untilNoneLeft ([this] { return unitsAtWork(); }, "units whose proxy was still at work");
         }
 
         /** Each unit whose proxy has commands queued or work running, with how much. */
