@@ -59,7 +59,11 @@ namespace KDefinitionXml
 
     juce::uint16 KgetUInt16Attribute (const juce::XmlElement& element, const char* name)
     {
-        return (juce::uint16) (KgetIntegerAttribute (element, name, 0) & 0xffff);
+        // A number of 16 bits, signed or not, reads by its 16 bits; a larger one would wrap to
+        // another number, and is refused.
+        return (juce::uint16) (KUtility::KreadLeadingIntAttribute (element, name, 0, std::numeric_limits<juce::int16>::min(),
+                                                                   std::numeric_limits<juce::uint16>::max())
+                               & 0xffff);
     }
 
     juce::uint16 KparseHexText (const juce::String& text)

@@ -14,6 +14,8 @@
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KReadRecord.h"
+#include "foundation/KXmlEnvelope.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlNames.h"
@@ -65,11 +67,15 @@ namespace
         return element.getTagName().equalsIgnoreCase (tag);
     }
 
-    /** The leading signed decimal number of the text; 0 without digits. */
+    /** The leading signed decimal number of the text; 0 without digits, and for a number
+        beyond 32 bits, which no object ID reaches. */
     int projectLeadingInteger (const juce::String& text)
     {
-        return (int) text.trimStart().getLargeIntValue();
+        const auto value = text.trimStart().getLargeIntValue();
+        return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max() ? (int) value : 0;
     }
+
+    constexpr const char* kProjectLoader = "KProjectContainer::KloadProjectXML";
 
     KPembraDeviceDefinition* projectPembraDefinition (KBaseObject* object)
     {
@@ -229,8 +235,10 @@ bool KProjectContainer::KloadProjectXML (const juce::File& source, juce::String&
     filePath = source.getFullPathName();
 
     message.clear();
+    notKeptByLoad = {};
     KOutsideXmlRefusal refusal;
-    const auto document = KUtility::KparseOutsideXMLFile (source, refusal);
+    KOutsideXmlDecoding decoding;
+    const auto document = KUtility::KparseOutsideXMLFile (source, refusal, &decoding);
     if (document == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project Node not found, Invalid XML file!");
@@ -257,13 +265,45 @@ bool KProjectContainer::KloadProjectXML (const juce::File& source, juce::String&
     if (! KcheckLuaDriverDevices (*projectElement, message))
         return false;
 
+    const KReadRecord record;
     if (! KloadXML (*projectElement))
     {
         message = KUtility::KgetLocalizedMessageText (kMessageObjectRefused) + kobjectRefusedByLoad();
         return false;
     }
 
+    kfindWhatLoadDidNotKeep (*document, record);
+    notKeptByLoad.replacedCharacters = decoding.replacedCharacters;
+    notKeptByLoad.firstReplacedLine = decoding.firstReplacedLine;
     return true;
+}
+
+void KProjectContainer::kfindWhatLoadDidNotKeep (const juce::XmlElement& root, const KReadRecord& record)
+{
+    // What the project writes back, envelope and all, as a save writes it; what the file
+    // holds and that lacks is what a save would drop.
+    juce::MemoryOutputStream written;
+    if (! KUtility::KwriteXMLFileHeader (written, K_XML_TYPE_SYSTEM) || ! KsaveXML (written, 1, 0, 0)
+        || ! KUtility::KwriteXMLFileFooter (written))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project cannot be written back. Skipping the check of what it keeps");
+        return;
+    }
+
+    juce::String error;
+    const auto writtenRoot = KUtility::KparseOutsideXMLText (written.toUTF8(), &error);
+    if (writtenRoot == nullptr)
+    {
+        KUtility::KwriteLogText (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project written back does not read: " + error
+                                                  + ". Skipping the check of what it keeps");
+        return;
+    }
+
+    // The header names the kind and the writer of the document, which every save writes anew.
+    if (auto* header = root.getChildByName (KXmlNames::kHeader))
+        KReadRecord::KnoteConverted (*header);
+
+    record.KcompareWithWritten (root, *writtenRoot, notKeptByLoad, kProjectLoader);
 }
 
 juce::String KProjectContainer::kobjectRefusedByLoad() const
@@ -310,17 +350,6 @@ bool KProjectContainer::KcheckLuaDriverDevices (const juce::XmlElement& projectE
     }
 
     return result;
-}
-
-int KProjectContainer::KcountObjectsLeftOutByLoad() const
-{
-    int count = KcountChildrenLeftOutByLoad();
-    for (const KBaseContainer* owned : { static_cast<const KBaseContainer*> (presetContainer.get()),
-                                         static_cast<const KBaseContainer*> (scheduleContainer.get()),
-                                         static_cast<const KBaseContainer*> (controlSchematic.get()) })
-        if (owned != nullptr)
-            count += owned->KcountChildrenLeftOutByLoad();
-    return count;
 }
 
 bool KProjectContainer::KrefreshLuaDriverDevices (bool& changed, juce::String& message)
@@ -398,21 +427,28 @@ bool KProjectContainer::KloadXML (const juce::XmlElement& element)
             if (preset == nullptr || ! preset->KloadXML (*child))
                 return false;
 
+            // The next save writes it inside the preset list.
+            KReadRecord::KnoteConverted (*child);
             presetContainer->KaddChild (preset.release());
         }
         presetContainer->KrebuildPresetLists();
     }
 
+    // One scheduler and one control schematic, the first of each as the first preset list:
+    // a section given again is not read, and the open tells the user it is not kept.
+    bool hadScheduler = false, hadControlSchematic = false;
     for (auto* child : element.getChildIterator())
     {
-        if (projectIsTag (*child, KProjectXml::SCHEDULER) && scheduleContainer != nullptr)
+        if (projectIsTag (*child, KProjectXml::SCHEDULER) && scheduleContainer != nullptr && ! hadScheduler)
         {
+            hadScheduler = true;
             scheduleContainer->KremoveAllChildren();
             if (! scheduleContainer->KloadXML (*child))
                 return false;
         }
-        else if (projectIsTag (*child, KProjectXml::CTL_SCHEMATIC) && controlSchematic != nullptr)
+        else if (projectIsTag (*child, KProjectXml::CTL_SCHEMATIC) && controlSchematic != nullptr && ! hadControlSchematic)
         {
+            hadControlSchematic = true;
             controlSchematic->KremoveAllChildren();
             controlSchematic->KclearUndoBuffer();
             if (! controlSchematic->KloadXML (*child))
@@ -430,7 +466,8 @@ bool KProjectContainer::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KDocumentContainer::KloadXMLAttribute (element))
         return false;
 
-    projectType = element.hasAttribute (PROJECT_TYPE) ? projectLeadingInteger (element.getStringAttribute (PROJECT_TYPE)) : 0;
+    projectType = KUtility::KreadLeadingIntAttribute (element, PROJECT_TYPE, 0, std::numeric_limits<juce::int32>::min(),
+                                                      std::numeric_limits<juce::int32>::max());
     projectID = element.getStringAttribute (PROJECT_ID);
     companyName = KUtility::KreadLineTextAttribute (element, COMPANY_NAME);
     companyAddress = element.getStringAttribute (COMPANY_ADDRESS);

@@ -27,6 +27,7 @@
 #include "project/KProjectXmlForms.h"
 #include "project/KProjectXmlNames.h"
 
+#include <iterator>
 #include <limits>
 
 namespace
@@ -394,13 +395,18 @@ bool KSchematicContainer::KloadXML (const juce::XmlElement& element)
         { KProjectXml::SYS_COMP_CORE2, SystemRole::secondSystem, "KSchematicContainer::KloadXML: Error loading in system module core2." },
     };
 
+    // Each system module is read from the first element of its role; one given again is not
+    // read, and the open tells the user it is not kept.
+    bool roleRead[std::size (systemElements)] = {};
     for (auto* childElement : element.getChildIterator())
     {
-        for (const auto& system : systemElements)
+        for (size_t i = 0; i < std::size (systemElements); ++i)
         {
-            if (! childElement->getTagName().equalsIgnoreCase (system.tag))
+            const auto& system = systemElements[i];
+            if (! childElement->getTagName().equalsIgnoreCase (system.tag) || roleRead[i])
                 continue;
 
+            roleRead[i] = true;
             if (! kloadSystemComponent (*childElement, system.role))
             {
                 KUtility::KwriteLog (K_LOG_ERROR, system.failure);

@@ -238,8 +238,19 @@ TEST_F (OutsideXml, AUTF16FileReadsAsItsUTF8Twin)
         ASSERT_NE (nullptr, root) << refusal.logText;
         EXPECT_TRUE (root->isEquivalentTo (twin.get(), false));
 
+        // Without a mark, the declaration's "<?" in UTF-16 tells the encoding, as it tells expat.
         const auto unmarked = utf16Bytes (bigEndian, false);
         ASSERT_TRUE (file.replaceWithData (unmarked.getData(), unmarked.getSize()));
+        const auto unmarkedRoot = KUtility::KparseOutsideXMLFile (file, refusal);
+        ASSERT_NE (nullptr, unmarkedRoot) << refusal.logText;
+        EXPECT_TRUE (unmarkedRoot->isEquivalentTo (twin.get(), false));
+
+        // Without a mark or a declaration nothing tells it: the first zero byte ends the text.
+        const auto undeclared = unmarked.getData() != nullptr
+                                  ? juce::MemoryBlock (static_cast<const char*> (unmarked.getData()) + 2 * (document.indexOf ("<KELVAN>")),
+                                                       unmarked.getSize() - 2 * (size_t) document.indexOf ("<KELVAN>"))
+                                  : juce::MemoryBlock();
+        ASSERT_TRUE (file.replaceWithData (undeclared.getData(), undeclared.getSize()));
         EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLFile (file, refusal));
         EXPECT_EQ (KOutsideXmlRefusal::Kind::zeroByte, refusal.kind) << refusal.logText;
         EXPECT_EQ (1, refusal.line);
