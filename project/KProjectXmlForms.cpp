@@ -1,18 +1,18 @@
 #include "project/KProjectXmlForms.h"
 
 #include "definitions/KDefinitionXmlReading.h"
-#include "foundation/KCheckedAttributes.h"
 #include "foundation/KTextConversions.h"
 
 namespace KProjectXml
 {
     juce::uint16 KgetUInt16Attribute (const juce::XmlElement& element, const char* name, juce::uint16 defaultValue)
     {
-        // Kept as the files have always been read, the number's 16 bits, for a number of 16
-        // bits signed or not; a larger one would wrap to another number, and is refused.
-        return (juce::uint16) (KUtility::KreadLeadingIntAttribute (element, name, defaultValue, std::numeric_limits<juce::int16>::min(),
-                                                                   std::numeric_limits<juce::uint16>::max())
-                               & 0xffff);
+        if (! element.hasAttribute (name))
+            return defaultValue;
+
+        // Kept as the files have always been read: the number's low 16 bits (a number beyond
+        // 16 bits is noted as not kept as written).
+        return KDefinitionXml::KgetUInt16Attribute (element, name);
     }
 
     juce::int64 KgetInt64Attribute (const juce::XmlElement& element, const char* name)

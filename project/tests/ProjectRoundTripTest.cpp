@@ -467,8 +467,9 @@ TEST_F (ProjectRoundTripTest, ASectionGivenTwiceIsNamedInTheNotice)
     }
 }
 
-// A number outside its field is never wrapped into another: it reads as the field's default
-// and the notice names its attribute.
+// A number outside its field is never wrapped without a word: a 32-bit field reads it as its
+// default, a 16-bit one by its low bits as files always were read; either way the notice names
+// its attribute.
 TEST_F (ProjectRoundTripTest, ANumberOutsideItsFieldIsNamedAndNeverWrapped)
 {
     const auto populated = roundTripPopulatedFile().loadFileAsString();
@@ -486,7 +487,7 @@ TEST_F (ProjectRoundTripTest, ANumberOutsideItsFieldIsNamedAndNeverWrapped)
         { "a project type of 2^63", populated, "PROJECT_TYPE=\"1\"", "PROJECT_TYPE=\"9223372036854775808\"", "PROJECT_TYPE", "PROJECT_TYPE=\"0\"" },
         { "a project width of 2^31", populated, "<PROJECT DEF_ID=\"130001\" WIDTH=\"10\"", "<PROJECT DEF_ID=\"130001\" WIDTH=\"2147483648\"", "WIDTH",
           "<PROJECT DEF_ID=\"130001\" HEIGHT=\"10\"" },
-        { "a power-on preset beyond 16 bits", populated, "POWERON_PRESET=\"3\"", "POWERON_PRESET=\"65539\"", "POWERON_PRESET", "PROJECT_ID=" },
+        { "a power-on preset beyond 16 bits", populated, "POWERON_PRESET=\"3\"", "POWERON_PRESET=\"65539\"", "POWERON_PRESET", "POWERON_PRESET=\"3\"" },
         { "a link's source beyond 16 bits", site, "SRCID=\"5\" DSTID=\"7\">", "SRCID=\"65541\" DSTID=\"7\">", "SRCID", "" },
     };
 
