@@ -17,7 +17,9 @@
 #include "project/KProjectContainer.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
-#include "proxies/KProxyObjectRegistration.h"
+#include "proxies/KDSP3rdPartyProxy.h"
+#include "proxies/KDSPGenericProxy.h"
+#include "proxies/KProxyProcessorPool.h"
 #include "services/K3rdPartyService.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
@@ -68,6 +70,24 @@ namespace
         return identifier;
     }
 
+    /** A proxy whose commands are taken and never run: the tests that count the reads asked
+        for leave no read running against a device that is not there. */
+    template <typename Proxy>
+    struct QuietProxy : Proxy
+    {
+        QuietProxy() { this->KobjectInitialize(); }
+
+    protected:
+        bool kqueueDSPCommand (int) override { return true; }
+    };
+
+    template <typename Proxy>
+    std::unique_ptr<KTest::KScopedConstructor> quietProxies (const char* className)
+    {
+        return std::make_unique<KTest::KScopedConstructor> (className, [] (void*) -> std::unique_ptr<KBaseObject>
+                                                            { return std::make_unique<QuietProxy<Proxy>>(); });
+    }
+
     /** A control of a page that counts the reads it is asked for. */
     struct CountingControl : KControlBaseComponent
     {
@@ -116,6 +136,9 @@ namespace
             site.KgetProject()->KaddChild (static_cast<KBaseObject*> (made.release()));
             pages = pagesOf (*device);
             ASSERT_EQ (2u, pages.size());
+
+            // The protocol's own controls read too: their reads are taken and never run.
+            standIns.push_back (quietProxies<KDSPGenericProxy> ("KDSPGenericProxy"));
         }
 
         void TearDown() override
@@ -123,6 +146,13 @@ namespace
             shown.reset();
             top.reset();
             KEditorPanels::KsetPropertyPanel (nullptr);
+            // No read may still run once the definitions it reads go with the site.
+            if (auto* pool = KProxyProcessorPool::KfindInstance())
+            {
+                EXPECT_TRUE (pool->KreleaseProcessors (20000));
+            }
+            KDSPProxyManager::KdeleteInstance();
+            KDSPProxy::KclearReleasePending();
         }
 
         /** Opens the device's pages as the user does, with a double-click on the device in
@@ -206,6 +236,7 @@ TEST_F (DevicePageReads, PolledControlsOfOtherMakersReadWhenTheirPagesComeOnline
         { "vendor, second page", 1, KControlBaseComponent::kVendorParameter, vendor, 0, 0, 0 },
     };
 
+    standIns.push_back (quietProxies<KDSP3rdPartyProxy> ("KDSP3rdPartyProxy"));
     std::vector<CountingControl*> controls;
     for (const auto& row : rows)
     {
@@ -273,7 +304,6 @@ TEST_F (DevicePageReads, PolledControlsOfOtherMakersReadWhenTheirPagesComeOnline
 // shows the device's value at once.
 TEST_F (DevicePageReads, APageOpenedOnlineShowsItsThirdPartyValuesAtOnce)
 {
-    KObjectFactory::KregisterProxyObjects();
     KUtility::KgetSystemSettings().thirdPartyPeriodicRead = 0;
     KTest::KServiceTestNetwork network;
     KTest::KRawThirdPartyDeviceSimulator mixer;
@@ -284,12 +314,7 @@ TEST_F (DevicePageReads, APageOpenedOnlineShowsItsThirdPartyValuesAtOnce)
     struct StopAfter
     {
         K3rdPartyService& service;
-        ~StopAfter()
-        {
-            service.KstopClients();
-            KDSPProxyManager::KdeleteInstance();
-            KDSPProxy::KclearReleasePending();
-        }
+        ~StopAfter() { service.KstopClients(); }
     } stop { service };
 
     auto dial = KObjectFactory::KcreateObjectAs<KControlBaseComponent> (kDialObjectID, pages[0], nullptr);
@@ -316,4 +341,9 @@ TEST_F (DevicePageReads, APageOpenedOnlineShowsItsThirdPartyValuesAtOnce)
         << "the dial shows " << control->KgetRawValue() << " (" << control->KgetCurrentValue().toString() << ")\n" << log.KgetText();
     KTest::KwriteSnapshot (*panel, "device-pages-third-party-value-online");
     top->KsetOnlineMode (0, 0, 0, 0);
+    // The read's processor ends before the service it sent through stops.
+    if (auto* pool = KProxyProcessorPool::KfindInstance())
+    {
+        EXPECT_TRUE (pool->KreleaseProcessors (20000));
+    }
 }
