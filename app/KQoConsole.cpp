@@ -36,7 +36,8 @@ KQoConsole::KQoConsole()
     // The dialogs on hand; the others' commands stay disabled until theirs are installed.
     ksetDialogPreparer (KCommandDialog::projectInformation, [] (KProjectContainer* open) -> juce::Component* {
         auto* dialog = KConsoleDocumentDataDialog::KgetInstance();
-        dialog->KactivateDialog (open, open);
+        // The project's own data only: the documents' data is edited from their editors.
+        dialog->KactivateDialog (open, nullptr);
         return dialog;
     });
     ksetDialogPreparer (KCommandDialog::presetManager, [] (KProjectContainer* open) -> juce::Component* {
@@ -275,6 +276,14 @@ void KQoConsole::KmodalDialogResultCallback (int callbackID, int result)
         // The preferences may have asked for the advanced device management.
         KUtility::KunregisterModalDialog (this);
         krefreshMenuBar();
+        return;
+    }
+
+    if (callbackID == KConsoleDocumentDataDialog::kConsoleCallbackID)
+    {
+        KUtility::KunregisterModalDialog (this);
+        if (result == 1)
+            kshowChangedProjectData();
         return;
     }
 

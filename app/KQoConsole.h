@@ -294,6 +294,9 @@ private:
     juce::PopupMenu kmakeDeviceManagementMenu() const;
     /** The bar's list follows the open project and the settings that shape its menus. */
     void krefreshMenuBar();
+    /** After the project data was changed in its dialog: the inspector reads what it shows
+        again and the editors draw their title blocks anew. */
+    void kshowChangedProjectData();
     /** Shows the project just made or read in a new project editor panel. */
     void ksetUpProjectEditorPanel (const juce::String& title, bool isNewProject);
     /** The checks of a file before it is read; false when it must not be opened. */
