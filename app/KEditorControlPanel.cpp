@@ -1,6 +1,6 @@
 #include "app/KEditorControlPanel.h"
 
-#include "ui/processorpanel/KProcessorControlPanel.h"
+#include "ui/processorpanel/KProcessorControlPanelEditor.h"
 
 #include <cmath>
 
@@ -16,7 +16,7 @@ KEditorControlPanel::~KEditorControlPanel()
     processorPanel.reset();
 }
 
-void KEditorControlPanel::KsetProcessorPanel (std::unique_ptr<KProcessorControlPanel> panel)
+void KEditorControlPanel::KsetProcessorPanel (std::unique_ptr<KProcessorControlPanelEditor> panel)
 {
     processorPanel = std::move (panel);
     if (processorPanel == nullptr)

@@ -4,11 +4,12 @@
 
 #include <memory>
 
-class KProcessorControlPanel;
+class KProcessorControlPanelEditor;
 
-/** The editor panel that hosts a processor's hand-built control panel. It keeps the panel's
-    aspect (1000 by 720) while the user resizes it, and zooms the processor panel with its
-    slider hidden. Owns the processor panel. Message thread only. */
+/** The editor panel that hosts a processor's live panel (the configuration-driven control
+    panel or a model's hand-built editor). It keeps the panel's aspect (1000 by 720) while the
+    user resizes it, and zooms the processor panel with its slider hidden. Owns the processor
+    panel. Message thread only. */
 class KEditorControlPanel : public KEditorPanel
 {
 public:
@@ -19,8 +20,8 @@ public:
     ~KEditorControlPanel() override;
 
     /** The previous processor panel is deleted; the new one is placed under the title bar. */
-    void KsetProcessorPanel (std::unique_ptr<KProcessorControlPanel> panel);
-    KProcessorControlPanel* KgetProcessorPanel() const noexcept { return processorPanel.get(); }
+    void KsetProcessorPanel (std::unique_ptr<KProcessorControlPanelEditor> panel);
+    KProcessorControlPanelEditor* KgetProcessorPanel() const noexcept { return processorPanel.get(); }
 
     void KsetZoom (float scale) override;
     void resized() override;
@@ -29,7 +30,7 @@ public:
     static juce::Point<int> KkeepAspect (int width, int height);
 
 private:
-    std::unique_ptr<KProcessorControlPanel> processorPanel;
+    std::unique_ptr<KProcessorControlPanelEditor> processorPanel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KEditorControlPanel)
 };

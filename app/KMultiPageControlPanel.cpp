@@ -3,6 +3,7 @@
 #include "foundation/KLogger.h"
 #include "pages/KControlBaseComponent.h"
 #include "project/KBaseContainer.h"
+#include "project/KControlPanelContainer.h"
 #include "ui/controlviews/KGUIControlComponent.h"
 #include "ui/editors/KControlDisplay.h"
 
@@ -60,6 +61,23 @@ void KMultiPageControlPanel::kchangePage (int index)
     }
     currentPage = index;
     KsetDisplay (pages[(size_t) index].get());
+    if (KgetOnline() == 1)
+        kreadPolledControls (*pages[(size_t) index]);
+}
+
+void KMultiPageControlPanel::kreadPolledControls (KControlDisplay& page)
+{
+    if (auto* container = dynamic_cast<KControlPanelContainer*> (page.KgetBoundContainer()))
+        container->KreadPeriodicControls();
+}
+
+void KMultiPageControlPanel::KrefreshThirdPartyControls()
+{
+    // Offline the controls hold no proxies: there is nothing to read from.
+    if (KgetOnline() != 1)
+        return;
+    for (auto& page : pages)
+        kreadPolledControls (*page);
 }
 
 void KMultiPageControlPanel::KpageChangeRequestHandler (const juce::String& pageName)

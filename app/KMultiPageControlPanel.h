@@ -25,7 +25,9 @@ public:
         listens to its page buttons and shows the first page. */
     void KsetPages (KBaseContainer* parent, std::vector<std::unique_ptr<KControlDisplay>> displays,
                     const juce::StringArray& names);
-    /** Shows the page at the index; an index outside the pages is logged and changes nothing. */
+    /** Shows the page at the index; an index outside the pages is logged and changes nothing.
+        Online, the shown page's polled 3rd-party and generic-protocol controls read their
+        values at once, so that they need not wait for the next poll (which may be off). */
     void kchangePage (int index);
     /** Every control on every page takes the device's permanent ID. */
     void KsetControlsDevicePermanentID (juce::uint16 permanentID);
@@ -38,6 +40,9 @@ public:
 
     void KsetActivePanel (KBaseTitleBarPanel* panel) override;
     void KsetOnlineMode (int online, juce::uint32 deviceIDLow, juce::uint32 deviceIDHigh, int deviceType) override;
+    /** Online, every page asks its polled 3rd-party and generic-protocol controls to read
+        their values from the device; offline nothing is read. */
+    void KrefreshThirdPartyControls() override;
     void KsetZoom (float scale) override;
     void resized() override;
 
@@ -48,6 +53,7 @@ public:
 
 private:
     void kclearPages();
+    void kreadPolledControls (KControlDisplay& page);
 
     int currentPage = -1;
     KBaseContainer* parentContainer = nullptr;

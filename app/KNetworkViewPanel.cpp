@@ -30,6 +30,7 @@
 #include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KSchematicEditor.h"
 #include "ui/processorpanel/KProcessorControlPanel.h"
+#include "ui/processorpanel/KProcessorControlPanelEditorT4.h"
 #include "ui/widgets/KAsyncDialog.h"
 
 namespace
@@ -316,12 +317,22 @@ void KNetworkViewPanel::KopenDeviceViewRequest (KBaseObject* object, int left, i
     if (kgetProcessorViewSource (object, source))
     {
         const auto deviceID = source.identity->KgetDeviceID();
-        if (deviceViews.count (deviceID) != 0 || ! khasData (source.schematic))
+        if (deviceViews.count (deviceID) != 0)
+            return;
+        // A T4 has an editor of its own, built in code: it needs no design from the unit.
+        if (source.definition->KgetID() == KProcessorControlPanelEditorT4::kT4DeviceObjectID)
+        {
+            kopenProcessorEditor (source.identity->KgetDeviceName(), deviceID, left, top,
+                                  std::make_unique<KProcessorControlPanelEditorT4> (nullptr, klow (deviceID), khigh (deviceID)));
+            return;
+        }
+        if (! khasData (source.schematic))
             return;
         auto container = kmakeProcessorSchematic (source);
         if (container == nullptr)
             return;
-        auto* view = kopenProcessorControlPanel (source.identity->KgetDeviceName(), deviceID, left, top);
+        auto* view = kopenProcessorEditor (source.identity->KgetDeviceName(), deviceID, left, top,
+                                           std::make_unique<KProcessorControlPanel> (nullptr, klow (deviceID), khigh (deviceID)));
         if (view == nullptr)
             return;
         deviceSchematics[deviceID] = std::move (container);
@@ -352,10 +363,11 @@ void KNetworkViewPanel::KopenDeviceViewRequest (KBaseObject* object, int left, i
         deviceSchematics[deviceID] = std::move (container);
 }
 
-KEditorPanel* KNetworkViewPanel::kopenProcessorControlPanel (const juce::String& title, juce::uint64 deviceID, int left, int top)
+KEditorPanel* KNetworkViewPanel::kopenProcessorEditor (const juce::String& title, juce::uint64 deviceID, int left, int top,
+                                                       std::unique_ptr<KProcessorControlPanelEditor> editor)
 {
     auto window = std::make_unique<KEditorControlPanel> (this);
-    window->KsetProcessorPanel (std::make_unique<KProcessorControlPanel> (nullptr, klow (deviceID), khigh (deviceID)));
+    window->KsetProcessorPanel (std::move (editor));
     auto* shown = window.get();
     deviceViews[deviceID] = std::move (window);
     kshowWindow (*shown, title);

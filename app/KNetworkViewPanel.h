@@ -14,6 +14,7 @@ class KComponent;
 class KControlPanel;
 class KEditorPanel;
 class KExpandableControlPanelContainer;
+class KProcessorControlPanelEditor;
 class KSchematicContainer;
 
 /** What the network view panel asks of its owner, the console. */
@@ -69,7 +70,8 @@ public:
     /** The new-project button is enabled only while tiles are selected. */
     void KselectionStatusChanged (bool hasSelection) override;
     /** A processor of the two main families: its control panel, made when its reported
-        schematic loads; a Gallenta processor: its schematic read-only, or its control page for
+        schematic loads (a T4: its own editor, bound to the unit, whatever it reports); a
+        Gallenta processor: its schematic read-only, or its control page for
         a fixed architecture. Nothing for another object or when the device's view is open. */
     void KopenDeviceViewRequest (KBaseObject* device, int left, int top) override;
     /** A wall-panel I/O unit or a Gallenta processor: its live control page. Nothing for
@@ -128,8 +130,10 @@ private:
 
     void buttonClicked (juce::Button* button) override;
 
-    /** The hand-built control panel of the processor in a new editor control panel. */
-    KEditorPanel* kopenProcessorControlPanel (const juce::String& title, juce::uint64 deviceID, int left, int top);
+    /** The processor's live panel (the control panel, or its model's own editor), made for
+        the device, in a new editor control panel. */
+    KEditorPanel* kopenProcessorEditor (const juce::String& title, juce::uint64 deviceID, int left, int top,
+                                        std::unique_ptr<KProcessorControlPanelEditor> editor);
     /** The container shown read-only in a new editor panel; null without container or
         editor. */
     KEditorPanel* kopenSchematicView (const juce::String& title, juce::uint64 deviceID, const juce::String& modelName,

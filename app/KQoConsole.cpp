@@ -9,7 +9,7 @@ KQoConsole::KQoConsole()
 {
     const auto& options = KConsoleStartUp::KgetConsoleOptions();
     KConsoleStartUp::KprepareCore();
-    KConsoleStartUp::KprepareFoldersAndSettings (options);
+    firstStartQuestionsPending = KConsoleStartUp::KprepareFoldersAndSettings (options);
 
     KUtility::KwriteLog (K_LOG_INFO, "Console->Console: Starting Pembra System");
     KDeviceLinkTable::KgetInstance()->KloadDeviceLinksXML();
@@ -36,7 +36,8 @@ KQoConsole::KQoConsole()
     // The dialogs on hand; the others' commands stay disabled until theirs are installed.
     ksetDialogPreparer (KCommandDialog::projectInformation, [] (KProjectContainer* open) -> juce::Component* {
         auto* dialog = KConsoleDocumentDataDialog::KgetInstance();
-        dialog->KactivateDialog (open, open);
+        // The project's own data only: the documents' data is edited from their editors.
+        dialog->KactivateDialog (open, nullptr);
         return dialog;
     });
     ksetDialogPreparer (KCommandDialog::presetManager, [] (KProjectContainer* open) -> juce::Component* {
@@ -220,6 +221,13 @@ void KQoConsole::timerCallback()
 
 void KQoConsole::kstageOne()
 {
+    if (firstStartQuestionsPending)
+    {
+        firstStartQuestionsPending = false;
+        kaskFirstStartLanguage();
+        return;
+    }
+
     const auto& options = KConsoleStartUp::KgetConsoleOptions();
     const auto addresses = KConsoleStartUp::KlistLocalAddresses (options);
     settings().noNetworkInterface = false;
@@ -278,6 +286,24 @@ void KQoConsole::KmodalDialogResultCallback (int callbackID, int result)
         return;
     }
 
+    if (callbackID == kLanguageSetupDialogID || callbackID == kRegionSetupDialogID)
+    {
+        KUtility::KunregisterModalDialog (this);
+        if (callbackID == kLanguageSetupDialogID)
+            kfirstStartLanguageChosen();
+        else
+            kfirstStartRegionChosen();
+        return;
+    }
+
+    if (callbackID == KConsoleDocumentDataDialog::kConsoleCallbackID)
+    {
+        KUtility::KunregisterModalDialog (this);
+        if (result == 1)
+            kshowChangedProjectData();
+        return;
+    }
+
     if (callbackID != kStartUpDialogID)
         return;
 
@@ -299,6 +325,50 @@ void KQoConsole::KmodalDialogResultCallback (int callbackID, int result)
     }
 
     timerEvent = kTimerStageTwo;
+    startTimer (kAfterDialogTimerMs);
+}
+
+void KQoConsole::kaskFirstStartLanguage()
+{
+    auto* dialog = KConsoleLanguageSetupDialog::KgetInstance();
+    dialog->KactivateDialog();
+    KUtility::KregisterModalDialog (this);
+    KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (KConsoleLanguageSetupDialog::kTitleRow), true, false,
+                                  kLanguageSetupDialogID);
+}
+
+void KQoConsole::kfirstStartLanguageChosen()
+{
+    // Closed by its window's button the dialog still holds a choice (the first language).
+    const int language = KConsoleLanguageSetupDialog::KgetInstance()->KgetSelectedLanguage();
+    if (language >= 0)
+    {
+        settings().language = language;
+        settings().modified = true;
+        KUtility::KsaveSystemSettings();
+        KUtility::KsetTextLanguage (language);
+        KUtility::KsetMessageLanguage (language);
+        KUtility::KsetShortTextLanguage (language);
+    }
+
+    // Made now, its texts are in the language just chosen.
+    auto* dialog = KConsoleRegionSetupDialog::KgetInstance();
+    KUtility::KregisterModalDialog (this);
+    KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (KConsoleRegionSetupDialog::kTitleRow), true, false,
+                                  kRegionSetupDialogID);
+}
+
+void KQoConsole::kfirstStartRegionChosen()
+{
+    const int region = KConsoleRegionSetupDialog::KgetInstance()->KgetSelectedRegion();
+    if (region >= 0 && region != settings().region)
+    {
+        settings().region = region;
+        settings().modified = true;
+        KUtility::KsaveSystemSettings();
+    }
+
+    timerEvent = kTimerStageOne;
     startTimer (kAfterDialogTimerMs);
 }
 

@@ -106,6 +106,9 @@ public:
 
     /** The result identifier of the start-up dialog. */
     static constexpr int kStartUpDialogID = 3;
+    /** The result identifiers of the first start's language and region questions. */
+    static constexpr int kLanguageSetupDialogID = 13;
+    static constexpr int kRegionSetupDialogID = 14;
 
     /** The menus of the menu model, by index. The bar lists them in this order, the device
         management menu only while it holds items. */
@@ -294,6 +297,14 @@ private:
     juce::PopupMenu kmakeDeviceManagementMenu() const;
     /** The bar's list follows the open project and the settings that shape its menus. */
     void krefreshMenuBar();
+    /** After the project data was changed in its dialog: the inspector reads what it shows
+        again and the editors draw their title blocks anew. */
+    void kshowChangedProjectData();
+    /** The first start's questions: the language, then the region; each answer is stored in
+        the settings file, and the start-up goes on after the region. */
+    void kaskFirstStartLanguage();
+    void kfirstStartLanguageChosen();
+    void kfirstStartRegionChosen();
     /** Shows the project just made or read in a new project editor panel. */
     void ksetUpProjectEditorPanel (const juce::String& title, bool isNewProject);
     /** The checks of a file before it is read; false when it must not be opened. */
@@ -319,6 +330,8 @@ private:
     std::unique_ptr<juce::TextButton> projectViewButton;
     std::array<KDialogPreparer, (size_t) KCommandDialog::count> dialogPreparers;
     bool stageTwoDone = false;
+    // The first start on this account asks the language and the region before stage one.
+    bool firstStartQuestionsPending = false;
 
     // The USB recovery/diagnostic chain: what the last run chose, and the temporary proxy
     // and device of the last upgrade (the device is declared after the proxy it uses, so

@@ -132,8 +132,9 @@ bool KQoConsole::klaunchCommandDialog (KCommandDialog which)
     if (content == nullptr)
         return false;
 
-    // Their answer may change which menus the bar lists.
-    if (which == KCommandDialog::preferences)
+    // The preferences' answer may change which menus the bar lists; the project data shows
+    // in the inspector and the editors' title blocks.
+    if (which == KCommandDialog::preferences || which == KCommandDialog::projectInformation)
         KUtility::KregisterModalDialog (this);
     KUtility::KlaunchAsyncDialog (content, KUtility::KgetLocalizedText (launch->titleRow), true, false, launch->callbackID);
     return true;

@@ -14,6 +14,7 @@
 #include "ui/dialogs/KConsoleDeviceUSBUpgradeDialog.h"
 
 #include "app/KBaseTitleBarPanel.h"
+#include "app/KConsoleSetupDialogs.h"
 #include "app/KConsoleStartUpDialog.h"
 #include "app/KProjectEditorPanel.h"
 #include "definitions/KDefinitionLibraryManager.h"

@@ -73,6 +73,14 @@ void KQoConsole::buttonClicked (juce::Button* button)
     juce::Component::unfocusAllComponents();
 }
 
+void KQoConsole::kshowChangedProjectData()
+{
+    if (auto* panel = KObjectPropertyPanel::KfindInstance())
+        panel->KgetPropertyDisplay().KrefreshShownProperties();
+    if (projectEditorPanel != nullptr)
+        projectEditorPanel->repaint();
+}
+
 void KQoConsole::KtopLevelPanelResized (int which)
 {
     KSidePanel* panel = which == KSidePanel::kLeftPanel ? (KSidePanel*) componentSelectionPanel

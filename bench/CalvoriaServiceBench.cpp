@@ -196,7 +196,7 @@ namespace
 
     //==============================================================================
     constexpr int kCalvoriaBenchMeterValues = 1000;
-    constexpr int kCalvoriaBenchMeterRounds = 100; // 10 Hz for 10 s
+    int calvoriaBenchMeterRounds() { return KBench::KsizeFor (100, 10); } // 10 Hz for 10 s
     constexpr int kCalvoriaBenchValuesPerDatagram = 70;
 
     /** Counts the values the service hands on. */
@@ -240,7 +240,7 @@ namespace
 
         const int port = rig.context.settings.binaryProtocolValuePort;
         const auto start = std::chrono::steady_clock::now();
-        for (int round = 0; round < kCalvoriaBenchMeterRounds; ++round)
+        for (int round = 0; round < calvoriaBenchMeterRounds(); ++round)
         {
             for (const auto& frame : frames)
                 rig.device.KsendDatagram (port, frame);
@@ -250,7 +250,7 @@ namespace
                 juce::Thread::sleep (1);
         }
 
-        const long sent = (long) kCalvoriaBenchMeterValues * kCalvoriaBenchMeterRounds;
+        const long sent = (long) kCalvoriaBenchMeterValues * calvoriaBenchMeterRounds();
         KTest::KwaitUntil ([&] { return counter.values.load() >= sent; }, 2000);
         const double delivered = (double) counter.values.load() / (double) sent;
         rig.service().KremoveDSPServiceListener (&counter);

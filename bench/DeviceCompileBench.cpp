@@ -29,7 +29,7 @@
 namespace
 {
     constexpr const char* kCompileBench = "device-compile";
-    constexpr int kCompileBenchRuns = 20;
+    int compileBenchRuns() { return KBench::KsizeFor (20, 2); }
     constexpr int kCompileBenchProjectID = 130001;
     constexpr int kCompileBenchDeviceID = 700700; // a first-family processor
     constexpr int kCompileBenchSchematicID = 130005;
@@ -203,7 +203,7 @@ namespace
 
         std::vector<double> runs;
         bool compiled = true;
-        for (int run = 0; run < kCompileBenchRuns; ++run)
+        for (int run = 0; run < compileBenchRuns(); ++run)
         {
             state = 0;
             runs.push_back (KBench::KtimeMilliseconds ([&] { compiled = compileOnce (state) && compiled; }));

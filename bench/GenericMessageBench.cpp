@@ -14,8 +14,8 @@
 namespace
 {
     constexpr const char* kMessageBench = "generic-message";
-    constexpr int kMessageBenchCount = 100000;
-    constexpr int kMessageBenchRounds = 5;
+    int messageBenchCount() { return KBench::KsizeFor (100000, 10000); }
+    int messageBenchRounds() { return KBench::KsizeFor (5, 1); }
 
     const char* const messageBenchXml =
         R"(<MSG ID="7" NAME="Set gain" IN_OUT="0">)"
@@ -64,11 +64,11 @@ namespace
 
         std::vector<double> generateTimes;
         std::vector<double> interpretTimes;
-        for (int round = 0; round < kMessageBenchRounds; ++round)
+        for (int round = 0; round < messageBenchRounds(); ++round)
         {
             generateTimes.push_back (KBench::KtimeMilliseconds ([&]
             {
-                for (int i = 0; i < kMessageBenchCount; ++i)
+                for (int i = 0; i < messageBenchCount(); ++i)
                 {
                     KGenericMessage message;
                     message.KinitializeMessage (&description);
@@ -82,7 +82,7 @@ namespace
                         reply.assign (bytes, bytes + length);
                     }
                 }
-            }) * 1000.0 / kMessageBenchCount);
+            }) * 1000.0 / messageBenchCount());
 
             KGenericMessage incoming;
             incoming.KinitializeMessage (&description);
@@ -90,7 +90,7 @@ namespace
             int matched = 0;
             interpretTimes.push_back (KBench::KtimeMilliseconds ([&]
             {
-                for (int i = 0; i < kMessageBenchCount; ++i)
+                for (int i = 0; i < messageBenchCount(); ++i)
                 {
                     if (! incoming.KinterpretMessageBuffer (reply.data(), (juce::uint32) reply.size()))
                         continue;
@@ -98,9 +98,9 @@ namespace
                     incoming.KreadMessageProxyParam (description.KgetProcessProxy (0), target.get(), value);
                     matched += (int) value != 0 ? 1 : 0;
                 }
-            }) * 1000.0 / kMessageBenchCount);
+            }) * 1000.0 / messageBenchCount());
 
-            if (matched != kMessageBenchCount)
+            if (matched != messageBenchCount())
             {
                 std::fprintf (stderr, "%s: the reply did not match\n", kMessageBench);
                 return 1;

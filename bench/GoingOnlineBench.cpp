@@ -275,8 +275,9 @@ namespace
 
     int runDiscoveryBench (const juce::StringArray&)
     {
-        constexpr int perFamily = 250;
-        constexpr int kSettlingMs = 5000;
+        const int perFamily = KBench::KsizeFor (250, 10);
+        const int settlingMs = KBench::KsizeFor (5000, 500);
+        const int steadyMs = KBench::KsizeFor (10000, 1000);
         KBench::KScopedBenchHome home;
         OnlineBenchConsole console (false);
         auto* manager = KPhysicalDeviceManager::KfindInstance();
@@ -342,7 +343,7 @@ namespace
         // seconds, so that any ten seconds hold two rounds of them).
         const double settlingBefore = onlineBenchCPUSeconds();
         const auto settlingWallBefore = std::chrono::steady_clock::now();
-        onlineBenchRunMessageLoop (kSettlingMs);
+        onlineBenchRunMessageLoop (settlingMs);
         KBench::KprintFigure (kDiscoveryBench, "cpu-settling",
                               100.0 * (onlineBenchCPUSeconds() - settlingBefore)
                                   / std::chrono::duration<double> (std::chrono::steady_clock::now() - settlingWallBefore).count(),
@@ -352,7 +353,7 @@ namespace
         const double cpuBefore = onlineBenchCPUSeconds();
         const double messageThreadSteady = onlineBenchThreadCPUSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
-        onlineBenchRunMessageLoop (10000);
+        onlineBenchRunMessageLoop (steadyMs);
         const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallBefore).count();
         KBench::KprintFigure (kDiscoveryBench, "cpu", 100.0 * (onlineBenchCPUSeconds() - cpuBefore) / wall, "%");
         KBench::KprintFigure (kDiscoveryBench, "message-thread", 100.0 * (onlineBenchThreadCPUSeconds() - messageThreadSteady) / wall, "%");
@@ -407,7 +408,7 @@ namespace
 
     int runParamEchoBench (const juce::StringArray&)
     {
-        constexpr int parameters = 100, writes = 2000;
+        const int parameters = KBench::KsizeFor (100, 10), writes = KBench::KsizeFor (2000, 50);
         KBench::KScopedBenchHome home;
         OnlineBenchConsole console (true);
         if (! console.started)

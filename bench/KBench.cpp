@@ -19,6 +19,8 @@ namespace
         KBenchFunction function;
     };
 
+    bool smokeRun = false;
+
     // Filled during static initialisation, before main runs; a function-local static avoids
     // depending on the order in which the registering files are initialised.
     std::map<juce::String, KBenchEntry>& KbenchRegistry()
@@ -31,6 +33,11 @@ namespace
 KRegistration::KRegistration (const char* name, const char* description, KBenchFunction function)
 {
     KbenchRegistry()[name] = { description, std::move (function) };
+}
+
+int KsizeFor (int full, int smoke) noexcept
+{
+    return smokeRun ? smoke : full;
 }
 
 void KprintFigure (const juce::String& bench, const juce::String& figure, double value,
@@ -86,6 +93,9 @@ int KrunBenchmarks (int argc, char** argv)
     juce::StringArray names;
     for (int i = 1; i < argc; ++i)
         names.add (argv[i]);
+
+    smokeRun = names.contains ("--smoke");
+    names.removeString ("--smoke");
 
     if (names.contains ("--list"))
     {

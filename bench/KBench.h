@@ -20,6 +20,12 @@ namespace KBench
         KRegistration (const char* name, const char* description, KBenchFunction function);
     };
 
+    /** The benchmark's full size (a count of devices, modules, runs...), or the small one when
+        the program runs as the test command's smoke run ("--smoke" among the arguments): each
+        benchmark then runs once at a small size, to show that it still runs and prints its
+        figures, which measure nothing then. */
+    int KsizeFor (int full, int smoke) noexcept;
+
     /** Prints "<bench> <figure> <value> <unit>". */
     void KprintFigure (const juce::String& bench, const juce::String& figure, double value,
                        const juce::String& unit);

@@ -11,8 +11,9 @@ namespace KBench
     int KrunBenchmarks (int argc, char** argv);
 }
 
-// One program, one subcommand per benchmark: console_bench [name...] runs the named ones
-// (all when none is named); --list shows what is registered.
+// One program, one subcommand per benchmark: console_bench [--smoke] [name...] runs the named
+// ones (all when none is named), with --smoke once each at a small size; --list shows what is
+// registered.
 int main (int argc, char** argv)
 {
     // Before any thread starts: the device benchmarks' simulators listen on the fixed ports of

@@ -18,7 +18,7 @@
 namespace
 {
     constexpr const char* kStartUpBench = "start-up";
-    constexpr int kStartUpRuns = 20;
+    int startUpRuns() { return KBench::KsizeFor (20, 2); }
 
     /** Answers every question with its first button: yes to offline editing. */
     class FirstButtonAnswers : public KDialogHandler
@@ -70,10 +70,10 @@ namespace
         network.adapterPort = 0;
 
         std::vector<double> samples;
-        for (int run = 0; run < kStartUpRuns; ++run)
+        for (int run = 0; run < startUpRuns(); ++run)
         {
             samples.push_back (KBench::KtimeMilliseconds ([&options] { KConsoleStartUp::KstartCore (options); }));
-            if (run + 1 < kStartUpRuns)
+            if (run + 1 < startUpRuns())
                 KConsoleStartUp::KstopCore();
         }
         KBench::KprintFigure (kStartUpBench, "core-median", KBench::Kmedian (samples), "ms");

@@ -8,7 +8,7 @@
 // the program's resource table, cleared and loaded again, on a manager of its own.
 namespace
 {
-    constexpr int kLibraryLoadCycles = 20;
+    int libraryLoadCycles() { return KBench::KsizeFor (20, 2); }
 
     int runLibraryLoad (const juce::StringArray&)
     {
@@ -19,7 +19,7 @@ namespace
         const double first = KBench::KtimeMilliseconds ([&] { loaded = manager.KloadAllLibraries() && loaded; });
 
         std::vector<double> cycles;
-        for (int i = 0; i < kLibraryLoadCycles; ++i)
+        for (int i = 0; i < libraryLoadCycles(); ++i)
             cycles.push_back (KBench::KtimeMilliseconds ([&]
             {
                 manager.KclearAllLibraries();

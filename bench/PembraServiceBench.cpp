@@ -270,7 +270,7 @@ namespace
     //==============================================================================
     constexpr int kPembraBenchMeters = 1000;
     constexpr int kPembraBenchMeterRate = 10;
-    constexpr int kPembraBenchMeterSeconds = 10;
+    int pembraBenchMeterSeconds() { return KBench::KsizeFor (10, 1); }
 
     /** Counts the values handed on, and notes when the last meter of each frame arrived. */
     struct PembraBenchMeterCounter : public KPembraDSPServiceListener
@@ -317,7 +317,7 @@ namespace
 
         rig.service().KaddDSPServiceListener (&counter);
         rig.device.KstartMeters (kPembraBenchMeters, kPembraBenchMeterRate);
-        juce::Thread::sleep (kPembraBenchMeterSeconds * 1000);
+        juce::Thread::sleep (pembraBenchMeterSeconds() * 1000);
         rig.device.KstopMeters();
 
         const auto sendTimes = rig.device.KgetMeterSendTimes();

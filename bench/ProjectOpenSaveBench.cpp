@@ -1,102 +1,52 @@
-// Benchmark "project-open-save": a project of 100 DSP devices, each with one schematic of 100
-// modules (2 inputs, 2 outputs, 16 current values, each module linked to the next), saved to
-// a file and opened again into a fresh project; prints both times and the peak resident
-// memory of the process.
-//
-// Where the factory has no schematic class yet, a small schematic of this file stands in, and
-// the modules are a module class of this file that writes and reads what a DSP module of
-// that shape writes: its points, its current values and its link.
+// Benchmark "project-open-save": the file of a site as a user builds it, saved and opened
+// again. 100 processors of the catalogue (QO-4080), each with its own design and a schematic
+// of 100 catalogue modules of two channels (level, trim, high pass, compressor, limiter,
+// delay) chained by their audio links, with their current values and four project presets
+// stored from them. The project is saved by the console's save, opened into a fresh project
+// by its open, and the opened project saved again: unless the second file equals the first
+// byte for byte the benchmark fails. Prints the save and the open, the peak resident memory
+// while the file opens, and each against the file's size; the parse of the same file by the
+// framework's XML reader alone is the open's baseline.
 
 #include "bench/KBench.h"
-#include "devices/KPembraDSPDevice.h"
-#include "foundation/KTextConversions.h"
-#include "model/KNamedComponent.h"
+#include "compiler/modules/KDSPCompilableComponent.h"
+#include "definitions/KDefinitionLibraryManager.h"
+#include "devices/KBaseDevice.h"
+#include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
-#include "project/KDocumentContainer.h"
 #include "project/KProjectContainer.h"
+#include "project/KProjectPresetContainer.h"
+#include "project/KSchematicContainer.h"
 #include "startup/KCoreObjectRegistration.h"
+#include "tests/support/KSiteBuilding.h"
 
-#include <array>
 #include <cstdio>
+#include <iterator>
+#include <malloc.h>
+#include <memory>
 
 namespace
 {
     constexpr const char* kProjectBench = "project-open-save";
-    constexpr int kProjectBenchDevices = 100;
-    constexpr int kProjectBenchModules = 100;
-    constexpr int kProjectBenchValues = 16;
-    constexpr int kProjectBenchPoints = 2;
     constexpr int kProjectBenchProjectID = 130001;
-    constexpr int kProjectBenchDeviceID = 700700;   // a Pembra DSP device
-    constexpr int kProjectBenchSchematicID = 130005;
-    constexpr int kProjectBenchModuleID = 1;        // a DSP module
+    constexpr int kProjectBenchProcessorID = 701010; // QO-4080, a processor of the palette
+    constexpr int kProjectBenchChannels = 2;
+    constexpr int kProjectBenchPresets = 4;
+    constexpr int kProjectBenchColumns = 10;
+    constexpr int kProjectBenchAudioPoint = 0;
 
-    bool benchWrite (juce::OutputStream& stream, const juce::String& text)
+    // Modules of the DSP catalogue with audio in and out, in the order the chain repeats them.
+    constexpr int kProjectBenchModuleIDs[] = { 1, 5, 24, 31, 32, 53 };
+
+    /** The project's size: processors and modules on each one's schematic. */
+    struct ProjectBenchSize
     {
-        return KUtility::KwriteStringToStream (stream, text);
-    }
-
-    /** A DSP module of the benchmark's shape. */
-    class ProjectBenchModule : public KNamedComponent
-    {
-    public:
-        bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override
-        {
-            if (! (benchWrite (stream, "\n<COMPONENT") && KNamedComponent::KsaveXML (stream, a, b, c)))
-                return false;
-
-            for (int i = 0; i < kProjectBenchPoints; ++i)
-                if (! benchWrite (stream, "\n<IN INDEX=\"" + juce::String (i) + "\"></IN>\n<OUT INDEX=\"" + juce::String (i) + "\"></OUT>"))
-                    return false;
-
-            for (int i = 0; i < kProjectBenchValues; ++i)
-                if (! benchWrite (stream, "\n<DSP_V ID=\"" + juce::String (i) + "\" V=\"" + juce::String (values[(size_t) i]) + "\"></DSP_V>"))
-                    return false;
-
-            return (next == 0 || benchWrite (stream, "\n<LINK TO=\"" + juce::String (next) + "\" FROM_OUT=\"0\" TO_IN=\"0\"></LINK>"))
-                && benchWrite (stream, "\n</COMPONENT>");
-        }
-
-        bool KloadXML (const juce::XmlElement& element) override
-        {
-            if (! KNamedComponent::KloadXML (element))
-                return false;
-
-            int points = 0;
-            for (auto* child : element.getChildIterator())
-            {
-                if (child->hasTagName ("DSP_V"))
-                {
-                    const int id = child->getIntAttribute ("ID", -1);
-                    if (id >= 0 && id < kProjectBenchValues)
-                        values[(size_t) id] = child->getIntAttribute ("V");
-                }
-                else if (child->hasTagName ("LINK"))
-                    next = child->getIntAttribute ("TO");
-                else
-                    ++points;
-            }
-            return points == 2 * kProjectBenchPoints;
-        }
-
-        std::array<int, kProjectBenchValues> values {};
-        int next = 0;
+        int processors;
+        int modules;
     };
 
-    /** A schematic that takes COMPONENT children, for where the factory has none. */
-    class ProjectBenchSchematic : public KDocumentContainer
-    {
-    public:
-        ProjectBenchSchematic() { KsetAcceptedChildTags ({ "COMPONENT" }); }
-
-        bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override
-        {
-            return benchWrite (stream, "\n<SCHEMATIC") && KDocumentContainer::KsaveXML (stream, a, b, c)
-                && benchWrite (stream, "\n</SCHEMATIC>");
-        }
-    };
-
-    /** The peak resident set of the process in MB, from /proc; 0 where it cannot be read. */
+    /** The peak resident set of the process in MB since the mark was last reset, from /proc;
+        0 where it cannot be read. */
     double projectBenchPeakMegabytes()
     {
         const auto status = juce::File ("/proc/self/status").loadFileAsString();
@@ -106,88 +56,181 @@ namespace
         return 0.0;
     }
 
-    bool projectBenchFill (KProjectContainer& project)
+    /** Gives the memory freed so far back to the system and resets the peak resident mark to
+        what the process holds then, so that the next peak is the open's own; false where the
+        kernel does not allow it (the peak then covers the whole run). */
+    bool projectBenchResetPeak()
     {
-        for (int d = 0; d < kProjectBenchDevices; ++d)
+        ::malloc_trim (0);
+        auto* file = std::fopen ("/proc/self/clear_refs", "w");
+        if (file == nullptr)
+            return false;
+        const bool written = std::fputs ("5", file) >= 0;
+        return std::fclose (file) == 0 && written;
+    }
+
+    /** The schematic that the processor's default design made. */
+    KSchematicContainer* projectBenchSchematic (KBaseDevice& device)
+    {
+        auto* container = dynamic_cast<KBaseContainer*> (&device);
+        for (int i = 0; container != nullptr && i < container->KgetNumChildren(); ++i)
+            if (auto* schematic = dynamic_cast<KSchematicContainer*> (container->KgetChild (i)))
+                return schematic;
+        return nullptr;
+    }
+
+    /** The modules on the schematic, made as the editor makes them and placed on a grid below
+        the design, each one's audio outputs linked to the next one's inputs. */
+    bool projectBenchFillSchematic (KSchematicContainer& schematic, int modules, juce::String& failure)
+    {
+        KDSPCompilableComponent* previous = nullptr;
+        for (int m = 0; m < modules; ++m)
         {
-            auto device = KObjectFactory::KcreateObjectAs<KPembraDSPDevice> (kProjectBenchDeviceID, &project, nullptr);
-            auto schematic = KObjectFactory::KcreateObjectAs<KBaseContainer> (kProjectBenchSchematicID, device.get(), nullptr);
-            auto* schematicObject = dynamic_cast<KBaseObject*> (schematic.get());
-            if (device == nullptr || schematicObject == nullptr)
+            const int objectID = kProjectBenchModuleIDs[(size_t) m % std::size (kProjectBenchModuleIDs)];
+            auto module = KTest::KmakeModule<KDSPCompilableComponent> (objectID, schematic, kProjectBenchChannels, kProjectBenchChannels, failure);
+            if (module == nullptr)
                 return false;
 
-            // The schematic gives the component IDs; each module then links to the next one.
-            ProjectBenchModule* previous = nullptr;
-            for (int m = 0; m < kProjectBenchModules; ++m)
-            {
-                auto module = KObjectFactory::KcreateObjectAs<ProjectBenchModule> (kProjectBenchModuleID, schematicObject, nullptr);
-                if (module == nullptr)
+            module->kreGenerateCurrentValueList (true, false, 0);
+            module->KsetName ("Module " + juce::String (m + 1));
+            module->KsetComponentSizeAndPosition (20 + 160 * (m % kProjectBenchColumns), 260 + 100 * (m / kProjectBenchColumns), 140, 70);
+            auto* added = module.get();
+            schematic.KaddChild (module.release());
+
+            for (int channel = 0; previous != nullptr && channel < kProjectBenchChannels; ++channel)
+                if (! KTest::KlinkPoints (*previous, channel, *added, channel, kProjectBenchAudioPoint))
+                {
+                    failure = "no link into module " + juce::String (m + 1);
                     return false;
-
-                module->KsetName ("Module " + juce::String (m + 1));
-                for (int v = 0; v < kProjectBenchValues; ++v)
-                    module->values[(size_t) v] = d * 1000 + m * 10 + v;
-
-                auto* added = module.get();
-                schematic->KaddChild (module.release());
-                if (previous != nullptr)
-                    previous->next = added->KgetComponentID();
-                previous = added;
-            }
-
-            device->KsetName ("Processor " + juce::String (d + 1));
-            device->KaddChild (dynamic_cast<KBaseObject*> (schematic.release()));
-            project.KaddChild (device.release());
+                }
+            previous = added;
         }
         return true;
     }
 
+    /** The site: the processors placed as drops place them, their schematics filled, and the
+        project presets stored from the current values, as the presets screen stores them. */
+    bool projectBenchBuild (KProjectContainer& project, const ProjectBenchSize& size, juce::String& failure)
+    {
+        project.KsetName ("Benchmark Site");
+        for (int d = 0; d < size.processors; ++d)
+        {
+            auto* device = KTest::KplaceDevice (project, kProjectBenchProcessorID, "Processor " + juce::String (d + 1),
+                                                40 + 300 * (d % kProjectBenchColumns), 40 + 200 * (d / kProjectBenchColumns));
+            auto* schematic = device != nullptr ? projectBenchSchematic (*device) : nullptr;
+            if (schematic == nullptr)
+            {
+                failure = "the processor or its design could not be made";
+                return false;
+            }
+            if (! projectBenchFillSchematic (*schematic, size.modules, failure))
+                return false;
+        }
+
+        auto* presets = project.KgetProjectPresetContainer();
+        for (int p = 0; p < kProjectBenchPresets; ++p)
+            if (presets == nullptr || ! presets->KaddProjectPresetData ((juce::uint16) p, "Scene " + juce::String (p + 1), false)
+                || ! project.KcopyProjectPreset (KProjectContainer::kLastPowerOffPreset, (juce::uint16) p))
+            {
+                failure = "project preset " + juce::String (p) + " could not be stored";
+                return false;
+            }
+        return true;
+    }
+
+    /** The modules on every processor's schematic of the project. */
+    int projectBenchCountModules (const KProjectContainer& project)
+    {
+        int modules = 0;
+        for (int i = 0; i < project.KgetNumChildren(); ++i)
+            if (auto* device = dynamic_cast<KBaseDevice*> (project.KgetChild (i)))
+                if (auto* schematic = projectBenchSchematic (*device))
+                    for (int j = 0; j < schematic->KgetNumChildren(); ++j)
+                        modules += dynamic_cast<KDSPCompilableComponent*> (schematic->KgetChild (j)) != nullptr ? 1 : 0;
+        return modules;
+    }
+
+    int projectBenchFail (const juce::String& why)
+    {
+        std::fprintf (stderr, "%s: %s\n", kProjectBench, why.toRawUTF8());
+        return 1;
+    }
+
+    /** Deletes the benchmark's folder when it goes. */
+    struct ProjectBenchFolder
+    {
+        ProjectBenchFolder() { folder.createDirectory(); }
+        ~ProjectBenchFolder() { folder.deleteRecursively(); }
+
+        const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getChildFile ("console_bench_project_" + juce::Uuid().toString()) };
+    };
+
     int runProjectOpenSave (const juce::StringArray&)
     {
+        const ProjectBenchSize size { KBench::KsizeFor (100, 2), KBench::KsizeFor (100, 6) };
+        const ProjectBenchFolder files;
+        KUtility::KgetSystemSettings().appDataFolder = files.folder.getFullPathName();
         KObjectFactory::KregisterCoreObjects();
-        KObjectFactory::KregisterConstructor ("KDSPCompilableComponent", [] (void*) { return std::make_unique<ProjectBenchModule>(); });
-        if (std::unique_ptr<KBaseObject> probe (KBaseObject::KcreateObject (kProjectBenchSchematicID, nullptr, nullptr));
-            dynamic_cast<KBaseContainer*> (probe.get()) == nullptr)
-            KObjectFactory::KregisterConstructor ("KSchematicContainer", [] (void*) { return std::make_unique<ProjectBenchSchematic>(); });
+        if (! KDefinitionLibraryManager::KgetInstance().KloadAllLibraries())
+            return projectBenchFail ("a compiled-in document did not load");
 
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("console_bench_project_" + juce::Uuid().toString());
-        folder.createDirectory();
-        const auto target = folder.getChildFile ("Bench.pjxml");
-
-        bool ok = true;
-        double saveTime = 0.0, openTime = 0.0;
-        int openedDevices = 0;
+        const auto first = files.folder.getChildFile ("Site.pjxml");
+        const auto second = files.folder.getChildFile ("Site Again.pjxml");
+        double saveTime = 0.0, openTime = 0.0, parseTime = 0.0, peak = 0.0;
+        int builtModules = 0;
         {
-            std::unique_ptr<KProjectContainer> project (KObjectFactory::KcreateObjectAs<KProjectContainer> (kProjectBenchProjectID, nullptr, nullptr));
-            ok = project != nullptr && projectBenchFill (*project);
-            if (ok)
-                saveTime = KBench::KtimeMilliseconds ([&] { ok = project->KsaveProjectXML (target); });
+            auto project = KObjectFactory::KcreateObjectAs<KProjectContainer> (kProjectBenchProjectID, nullptr, nullptr);
+            juce::String failure;
+            if (project == nullptr || ! projectBenchBuild (*project, size, failure))
+                return projectBenchFail ("the site could not be built: " + failure);
+            builtModules = projectBenchCountModules (*project);
+
+            bool saved = false;
+            saveTime = KBench::KtimeMilliseconds ([&] { saved = project->KsaveProjectXML (first); });
+            if (! saved)
+                return projectBenchFail ("the project could not be saved");
         }
-        if (ok)
+
+        // The parse alone first, so that both reads find the file in the page cache.
+        parseTime = KBench::KtimeMilliseconds ([&] { (void) juce::parseXML (first); });
+
         {
+            const bool peakOfTheOpen = projectBenchResetPeak();
             auto opened = KObjectFactory::KcreateObjectAs<KProjectContainer> (kProjectBenchProjectID, nullptr, nullptr);
             juce::String message;
-            openTime = KBench::KtimeMilliseconds ([&] { ok = opened != nullptr && opened->KloadProjectXML (target, message); });
-            openedDevices = opened != nullptr ? opened->KgetNumChildren() : 0;
+            bool loaded = false;
+            openTime = KBench::KtimeMilliseconds ([&] { loaded = opened != nullptr && opened->KloadProjectXML (first, message); });
+            peak = projectBenchPeakMegabytes();
+            if (! peakOfTheOpen)
+                std::fprintf (stderr, "%s: the peak covers the whole run (its mark cannot be reset)\n", kProjectBench);
+            if (! loaded)
+                return projectBenchFail ("the saved project could not be opened: " + message);
+            if (opened->KgetNumChildren() != size.processors || projectBenchCountModules (*opened) != builtModules)
+                return projectBenchFail ("the opened project lacks processors or modules");
+            if (! opened->KsaveProjectXML (second))
+                return projectBenchFail ("the opened project could not be saved again");
         }
 
-        const auto fileSize = target.getSize();
-        folder.deleteRecursively();
+        juce::MemoryBlock firstBytes, secondBytes;
+        if (! first.loadFileAsData (firstBytes) || ! second.loadFileAsData (secondBytes) || firstBytes != secondBytes)
+            return projectBenchFail ("the project saved after opening differs from the file it was opened from");
 
-        if (! ok || openedDevices != kProjectBenchDevices)
-        {
-            std::fprintf (stderr, "%s: the project could not be saved and opened again\n", kProjectBench);
-            return 1;
-        }
-
+        const double megabytes = (double) firstBytes.getSize() / (1024.0 * 1024.0);
+        KBench::KprintFigure (kProjectBench, "processors", size.processors, "devices");
+        KBench::KprintFigure (kProjectBench, "modules", builtModules, "modules");
+        KBench::KprintFigure (kProjectBench, "file-size", megabytes, "MB");
         KBench::KprintFigure (kProjectBench, "save", saveTime, "ms");
         KBench::KprintFigure (kProjectBench, "open", openTime, "ms");
-        KBench::KprintFigure (kProjectBench, "file-size", (double) fileSize / (1024.0 * 1024.0), "MB");
-        KBench::KprintFigure (kProjectBench, "peak-resident", projectBenchPeakMegabytes(), "MB");
+        KBench::KprintFigure (kProjectBench, "plain-parse", parseTime, "ms");
+        KBench::KprintFigure (kProjectBench, "open-peak-resident", peak, "MB");
+        KBench::KprintFigure (kProjectBench, "save-per-file-MB", saveTime / megabytes, "ms/MB");
+        KBench::KprintFigure (kProjectBench, "open-per-file-MB", openTime / megabytes, "ms/MB");
+        KBench::KprintFigure (kProjectBench, "peak-per-file-MB", peak / megabytes, "MB/MB");
+        KBench::KprintRatio (kProjectBench, openTime / parseTime);
         return 0;
     }
 
     const KBench::KRegistration projectOpenSaveRegistration (
-        "project-open-save", "a project of 100 devices with 100 linked modules each saved and opened again", runProjectOpenSave);
+        kProjectBench, "a site of 100 catalogue processors with 100 linked modules each saved, opened and saved again", runProjectOpenSave);
 }

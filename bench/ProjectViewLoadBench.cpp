@@ -96,6 +96,9 @@ namespace
         KConsoleStartUp::KCoreStartUpOptions offline;
         offline.listLocalIPAddresses = [] { return juce::StringArray(); };
         KConsoleStartUp::KsetConsoleOptions (offline);
+        // The fresh home's first start is settled beforehand, so that the console asks no
+        // language and region: the bench times a start-up that nobody waits for.
+        KConsoleStartUp::KprepareFoldersAndSettings (offline);
 
         int result = 0;
         {

@@ -25,8 +25,8 @@ namespace
 {
     constexpr int kTcpBenchMessageSize = 64;
     constexpr int kTcpBenchWarmUp = 500;
-    constexpr int kTcpBenchSamples = 5000;
-    constexpr int kTcpBenchTrials = 5; // alternating, so that a busy moment of the machine hits all three
+    int tcpBenchSamples() { return KBench::KsizeFor (5000, 500); }
+    int tcpBenchTrials() { return KBench::KsizeFor (5, 1); } // alternating, so that a busy moment of the machine hits all three
 
     void tcpBenchNoDelay (int handle)
     {
@@ -105,7 +105,7 @@ namespace
 
     bool tcpBenchMeasure (const TcpBenchExchange& exchange, std::vector<double>& microseconds)
     {
-        for (int i = 0; i < kTcpBenchWarmUp + kTcpBenchSamples; ++i)
+        for (int i = 0; i < kTcpBenchWarmUp + tcpBenchSamples(); ++i)
         {
             const auto start = std::chrono::steady_clock::now();
             if (! exchange())
@@ -210,7 +210,7 @@ namespace
         TcpBenchEchoServer server;
         std::vector<double> plain, binary, text;
 
-        for (int trial = 0; trial < kTcpBenchTrials; ++trial)
+        for (int trial = 0; trial < tcpBenchTrials(); ++trial)
         {
             if (! tcpBenchPlain (server.KgetPort(), plain) || ! tcpBenchBinaryClient (context, server.KgetPort(), binary)
                 || ! tcpBenchTextClient (context, server.KgetPort(), text))

@@ -21,11 +21,11 @@ namespace
 {
     constexpr int kUdpBenchPayloadSize = 64;
     constexpr int kUdpBenchWarmUp = 500;
-    constexpr int kUdpBenchLatencySamples = 5000;
-    constexpr int kUdpBenchThroughputCount = 50000;
+    int udpBenchLatencySamples() { return KBench::KsizeFor (5000, 500); }
+    int udpBenchThroughputCount() { return KBench::KsizeFor (50000, 5000); }
     constexpr int kUdpBenchWindow = 32;   // datagrams in flight; keeps the receive buffer from overflowing
     constexpr int kUdpBenchLostMs = 2000; // no delivery for this long counts as a lost datagram
-    constexpr int kUdpBenchTrials = 5;    // alternating, so that a busy moment of the machine hits both
+    int udpBenchTrials() { return KBench::KsizeFor (5, 1); }    // alternating, so that a busy moment of the machine hits both
 
     struct UdpBenchCounter
     {
@@ -148,7 +148,7 @@ namespace
         const std::vector<char> payload (kUdpBenchPayloadSize, 'p');
         int sent = 0;
 
-        for (int i = 0; i < kUdpBenchWarmUp + kUdpBenchLatencySamples; ++i)
+        for (int i = 0; i < kUdpBenchWarmUp + udpBenchLatencySamples(); ++i)
         {
             const auto start = std::chrono::steady_clock::now();
             if (! send (payload.data(), kUdpBenchPayloadSize) || ! counter.KwaitFor (++sent))
@@ -162,7 +162,7 @@ namespace
         const double ms = KBench::KtimeMilliseconds ([&]
         {
             const int first = sent;
-            for (int i = 0; i < kUdpBenchThroughputCount; ++i)
+            for (int i = 0; i < udpBenchThroughputCount(); ++i)
             {
                 if (sent - counter.delivered.load() >= kUdpBenchWindow && ! counter.KwaitFor (sent - kUdpBenchWindow + 1))
                     return;
@@ -170,13 +170,13 @@ namespace
                     return;
                 ++sent;
             }
-            counter.KwaitFor (first + kUdpBenchThroughputCount);
+            counter.KwaitFor (first + udpBenchThroughputCount());
         });
 
-        if (counter.delivered.load() != sent || sent != kUdpBenchWarmUp + kUdpBenchLatencySamples + kUdpBenchThroughputCount)
+        if (counter.delivered.load() != sent || sent != kUdpBenchWarmUp + udpBenchLatencySamples() + udpBenchThroughputCount())
             return false;
 
-        result.datagramsPerSecond = kUdpBenchThroughputCount / (ms / 1000.0);
+        result.datagramsPerSecond = udpBenchThroughputCount() / (ms / 1000.0);
         return true;
     }
 
@@ -235,7 +235,7 @@ namespace
         const juce::String name = "udp-throughput";
         std::vector<double> transportLatency, plainLatency, transportRate, plainRate;
 
-        for (int trial = 0; trial < kUdpBenchTrials; ++trial)
+        for (int trial = 0; trial < udpBenchTrials(); ++trial)
         {
             UdpBenchResult transport, plain;
 

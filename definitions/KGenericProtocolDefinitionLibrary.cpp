@@ -147,6 +147,7 @@ bool KGenericProtocolDefinitionLibrary::KupdateCustomGenericProtocolXML()
         case K_SAVE_FLUSH_FAILED:
         case K_SAVE_MOVE_FAILED:
         case K_SAVE_BACKUP_FAILED:
+        case K_SAVE_BACKUPS_NOT_MOVED:
             break;
     }
 

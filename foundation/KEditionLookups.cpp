@@ -4,6 +4,8 @@
 #include "foundation/KSystemSettings.h"
 #include "foundation/KTimeZoneTable.h"
 
+#include <iterator>
+
 std::atomic<int> gEditionID { 0 };
 
 namespace
@@ -112,5 +114,12 @@ namespace KUtility
         static const char* const names[kNumRegions] = { "All", "Europe", "North_America", "South_America",
                                                          "Africa", "Asia_Pacific", "China", "Others" };
         return index >= 0 && index < kNumRegions ? juce::String (names[index]) : juce::String();
+    }
+
+    juce::String KgetLanguageName (int index)
+    {
+        static const char* const names[] = { "English", "Simplify Chinese", "Traditional Chinese", "German",
+                                             "Italian", "French", "Spanish" };
+        return index >= 0 && index < (int) std::size (names) ? juce::String (names[index]) : juce::String();
     }
 }

@@ -74,4 +74,9 @@ namespace KUtility
         "Africa", "Asia_Pacific", "China", "Others"), as definitions name the regions they are
         offered in (REGION); empty for another index. */
     juce::String KgetRegionName (int index);
+
+    /** The name of a language index 0..6 ("English", "Simplify Chinese", "Traditional Chinese",
+        "German", "Italian", "French", "Spanish"), as the console lists the languages it
+        offers; empty for another index. */
+    juce::String KgetLanguageName (int index);
 }

@@ -15,6 +15,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -257,11 +258,24 @@ namespace
         return juce::File (projectFile.getFullPathName() + KXmlNames::kBackupInfix + juce::String (number));
     }
 
-    /** The numbered copies of one project file. A new copy is made whole beside them first;
-        only when told do the older copies move one number up (the former third copy is lost)
-        and the new one take the first place, each in one rename. Until then, and when it is
-        never told, every copy stays as it was and the new one is removed; a copy that could
-        not be made leaves them all as they were. */
+    // What stands at a backup's name: a file or a link is a backup that moves; anything else
+    // (a folder, a named pipe, a device) is the user's and stands in the way.
+    enum class BackupEntry { absent, movable, inTheWay };
+
+    BackupEntry backupEntryAt (const juce::File& file)
+    {
+        struct stat info {};
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return errno == ENOENT ? BackupEntry::absent : BackupEntry::inTheWay;
+        return S_ISREG (info.st_mode) || S_ISLNK (info.st_mode) ? BackupEntry::movable : BackupEntry::inTheWay;
+    }
+
+    /** The numbered copies of one project file. A new copy is made whole beside them first.
+        KmoveUp then moves the older copies one number up (the third is first set aside under
+        a hidden name) and puts the new copy first: each step is one rename into a name the
+        step before left free, so that every step can be undone. KkeepMoved makes the move
+        final (the third copy set aside goes); without it, the move is undone when the object
+        goes, so that every copy is as it was, and the new copy is removed. */
     class ProjectBackups
     {
     public:
@@ -270,17 +284,20 @@ namespace
         explicit ProjectBackups (const juce::File& projectFileToKeep)
             : projectFile (projectFileToKeep), projectExists (projectFile.existsAsFile())
         {
+            const auto folder = projectFile.getParentDirectory();
+            removeStaleTemporaryFiles (folder, backupFile (projectFile, KXmlNames::kNumProjectBackups).getFileName());
             if (! projectExists)
                 return;
 
             const auto newest = backupFile (projectFile, 1);
-            removeStaleTemporaryFiles (newest.getParentDirectory(), newest.getFileName());
-            fillTemporaryFile (newest.getParentDirectory(), newest.getFileName(),
+            removeStaleTemporaryFiles (folder, newest.getFileName());
+            fillTemporaryFile (folder, newest.getFileName(),
                                [this] (juce::OutputStream& stream) { return copyFrom (projectFile, stream); }, projectFile, copy);
         }
 
         ~ProjectBackups()
         {
+            undoMoves();
             if (copy != juce::File())
                 copy.deleteFile();
         }
@@ -288,31 +305,104 @@ namespace
         /** True when there is a project file and no whole copy of it. */
         bool KcopyFailed() const noexcept { return projectExists && copy == juce::File(); }
 
-        /** Moves the copies one number up and puts the new copy first. Without a project file
-            the copies only move. */
-        void KputInPlace()
+        /** Moves the copies one number up and puts the new copy first; without a project file
+            the copies only move. False, with every copy as it was and the backup that stood in
+            the way in inTheWay, when a backup's name holds something other than a file or a
+            link (a folder), or a backup cannot be moved or replaced (the file system refuses:
+            a file made immutable). */
+        bool KmoveUp (juce::File& inTheWay)
         {
-            if (projectExists && copy == juce::File())
-                return;
+            if (KcopyFailed())
+                return false;
+
+            for (int n = 1; n <= KXmlNames::kNumProjectBackups; ++n)
+                if (backupEntryAt (backupFile (projectFile, n)) == BackupEntry::inTheWay)
+                {
+                    inTheWay = backupFile (projectFile, n);
+                    return false;
+                }
+
+            const auto last = backupFile (projectFile, KXmlNames::kNumProjectBackups);
+            if (backupEntryAt (last) != BackupEntry::absent)
+            {
+                aside = freeAsideName (last);
+                if (aside == juce::File() || ! moveInto (last, aside))
+                    return failedAt (last, inTheWay);
+            }
 
             for (int n = KXmlNames::kNumProjectBackups; n >= 2; --n)
             {
-                const auto older = backupFile (projectFile, n);
                 const auto newer = backupFile (projectFile, n - 1);
-                if (newer.exists())
-                    replaceAtOnce (newer, older);
-                else if (older.exists())
-                    older.deleteFile();
+                if (backupEntryAt (newer) != BackupEntry::absent && ! moveInto (newer, backupFile (projectFile, n)))
+                    return failedAt (newer, inTheWay);
             }
 
-            if (copy != juce::File() && replaceAtOnce (copy, backupFile (projectFile, 1)))
-                copy = juce::File();
+            if (copy != juce::File() && ! moveInto (copy, backupFile (projectFile, 1)))
+                return failedAt (backupFile (projectFile, 1), inTheWay);
+            return true;
+        }
+
+        /** Makes the move final: the former third copy goes. */
+        void KkeepMoved()
+        {
+            if (aside != juce::File())
+                ::unlink (aside.getFullPathName().toRawUTF8());
+            aside = juce::File();
+            copy = juce::File();
+            moves.clear();
         }
 
     private:
+        struct Move
+        {
+            juce::File from, to;
+        };
+
+        // rename(2) into a name that holds nothing: the step is undone by the rename back.
+        bool moveInto (const juce::File& from, const juce::File& to)
+        {
+            if (! replaceAtOnce (from, to))
+                return false;
+            moves.push_back ({ from, to });
+            return true;
+        }
+
+        // A free hidden name beside the third copy, named as the temporary files of a save
+        // are, so that one left by a process that ended mid-save is removed an hour later.
+        // Null when none is found.
+        static juce::File freeAsideName (const juce::File& last)
+        {
+            for (int attempt = 0; attempt < 8; ++attempt)
+            {
+                const auto candidate = last.getSiblingFile (temporaryNameStart (last.getFileName()) + randomNamePart());
+                if (backupEntryAt (candidate) == BackupEntry::absent)
+                    return candidate;
+            }
+            return {};
+        }
+
+        // Every step taken is renamed back, the last first.
+        void undoMoves()
+        {
+            for (auto move = moves.rbegin(); move != moves.rend(); ++move)
+                std::rename (move->to.getFullPathName().toRawUTF8(), move->from.getFullPathName().toRawUTF8());
+            moves.clear();
+            aside = juce::File();
+        }
+
+        // The copies as they were, and the backup that stood in the way named.
+        bool failedAt (const juce::File& backup, juce::File& inTheWay)
+        {
+            undoMoves();
+            inTheWay = backup;
+            return false;
+        }
+
         const juce::File projectFile;
         const bool projectExists;
         juce::File copy;
+        juce::File aside;
+        std::vector<Move> moves;
 
         JUCE_DECLARE_NON_COPYABLE (ProjectBackups)
     };
@@ -322,11 +412,12 @@ namespace
 
     // The one road of every save through a temporary file beside the target. The new file
     // takes the mode of modeSource, by default the file it replaces. The backups, when kept,
-    // move only once the new file has replaced the target: a save that fails leaves the
-    // target and every backup as they were.
+    // move once the new file is whole, and move back when it cannot replace the target: a
+    // save that fails leaves the target and every backup as they were. A backup that stood in
+    // the way of the move is named in backupInTheWay, when given.
     KSaveResult replaceThroughTemporaryFile (const juce::File& target, const juce::String& kindFileName,
                                              const TemporaryFileWriter& write, const juce::File* modeSource = nullptr,
-                                             Backups backups = Backups::none)
+                                             Backups backups = Backups::none, juce::File* backupInTheWay = nullptr)
     {
         // A null target would put the temporary file at the root of the file system.
         if (target.getFullPathName().isEmpty() || kindFileName.isEmpty())
@@ -350,7 +441,8 @@ namespace
         if (result != K_SAVE_OK)
             return result;
 
-        // The version being replaced is kept first: without its copy nothing is replaced.
+        // The version being replaced is kept first, and the copies moved up: without its copy
+        // in first place nothing is replaced.
         std::optional<ProjectBackups> copies;
         if (backups == Backups::kept)
         {
@@ -360,8 +452,18 @@ namespace
                 filled.deleteFile();
                 return K_SAVE_BACKUP_FAILED;
             }
+
+            juce::File inTheWay;
+            if (! copies->KmoveUp (inTheWay))
+            {
+                filled.deleteFile();
+                if (backupInTheWay != nullptr)
+                    *backupInTheWay = inTheWay;
+                return K_SAVE_BACKUPS_NOT_MOVED;
+            }
         }
 
+        // The copies move back when the project cannot be replaced.
         if (! replaceAtOnce (filled, destination))
         {
             filled.deleteFile();
@@ -369,7 +471,7 @@ namespace
         }
 
         if (copies.has_value())
-            copies->KputInPlace();
+            copies->KkeepMoved();
         return K_SAVE_OK;
     }
 
@@ -437,12 +539,14 @@ namespace KUtility
     }
 
     KSaveResult KsaveProjectFileWithBackups (const juce::File& target, const juce::String& kindFileName,
-                                             int documentType, const KXmlContentWriter& writeContent)
+                                             int documentType, const KXmlContentWriter& writeContent,
+                                             juce::File* backupInTheWay)
     {
         if (isInMissingFolder (target, kindFileName))
             return K_SAVE_MOVE_FAILED;
 
-        return replaceThroughTemporaryFile (target, kindFileName, envelopeWriter (documentType, writeContent), nullptr, Backups::kept);
+        return replaceThroughTemporaryFile (target, kindFileName, envelopeWriter (documentType, writeContent), nullptr,
+                                            Backups::kept, backupInTheWay);
     }
 
     bool KwriteBufferToFile (const void* data, size_t size, const juce::String& folder, const juce::String& name)
@@ -481,7 +585,9 @@ namespace KUtility
     void KbackupProjectFile (const juce::File& projectFile)
     {
         ProjectBackups backups (projectFile);
-        backups.KputInPlace();
+        juce::File inTheWay;
+        if (backups.KmoveUp (inTheWay))
+            backups.KkeepMoved();
     }
 
     void KcopyFileWithSuffix (const juce::File& file, const juce::String& suffix)

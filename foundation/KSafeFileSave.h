@@ -15,7 +15,8 @@ enum KSaveResult : int
     K_SAVE_FOOTER_FAILED,
     K_SAVE_FLUSH_FAILED,          ///< buffered bytes did not all reach the disk
     K_SAVE_MOVE_FAILED,           ///< the temporary file could not replace the target
-    K_SAVE_BACKUP_FAILED          ///< the file to be replaced could not be kept as its first backup
+    K_SAVE_BACKUP_FAILED,         ///< the file to be replaced could not be kept as its first backup
+    K_SAVE_BACKUPS_NOT_MOVED      ///< a numbered backup could not move one number up or be replaced
 };
 
 namespace KUtility
@@ -51,14 +52,18 @@ namespace KUtility
 
     /** Saves a project file as KsaveEnvelopedXMLFile saves, and keeps its numbered backups
         as KbackupProjectFile keeps them, but only once the new file is whole: the copy of the
-        file being replaced is made while the new file waits, and the copies move one number
-        up only after the new file has replaced the project. A save that fails at any step
-        leaves the project file and every backup as they were. A copy of the file being
-        replaced that cannot be made whole (a disk with room for the new file but not for the
-        copy) fails the save with K_SAVE_BACKUP_FAILED before anything is replaced: the
-        version the user expects to find as the first backup is never lost. */
+        file being replaced is made while the new file waits, then the copies move one number
+        up, and they move back when the new file cannot replace the project. A save that fails
+        at any step leaves the project file and every backup as they were. A copy of the file
+        being replaced that cannot be made whole (a disk with room for the new file but not
+        for the copy) fails the save with K_SAVE_BACKUP_FAILED, and a backup that cannot move
+        up or be replaced (a folder of a backup's name, a file made immutable) fails it with
+        K_SAVE_BACKUPS_NOT_MOVED, naming that backup in backupInTheWay when given; either
+        before anything is replaced: the version the user expects to find as the first backup
+        is never lost. */
     KSaveResult KsaveProjectFileWithBackups (const juce::File& target, const juce::String& kindFileName,
-                                             int documentType, const KXmlContentWriter& writeContent);
+                                             int documentType, const KXmlContentWriter& writeContent,
+                                             juce::File* backupInTheWay = nullptr);
 
     /** Writes the bytes as the whole content of folder + "/" + name, saved as
         KsaveEnvelopedXMLFile saves (a temporary file of its own beside it, flushed to the
@@ -85,9 +90,10 @@ namespace KUtility
 
     /** Copies a project file, as KcopyFileSafely does, to a new "<path>_Backup_1", and only
         once that copy is whole moves "_Backup_1" and "_2" one number up (the former third copy
-        is lost). A copy that fails leaves every earlier backup as it was; a missing project
-        file only shifts the copies. The new copy takes the project file's mode. Failures are
-        not reported. A save keeps the backups with KsaveProjectFileWithBackups. */
+        is lost). A copy that fails, or a backup that cannot move up or be replaced, leaves
+        every earlier backup as it was; a missing project file only shifts the copies. The new
+        copy takes the project file's mode. Failures are not reported. A save keeps the
+        backups with KsaveProjectFileWithBackups. */
     void KbackupProjectFile (const juce::File& projectFile);
 
     /** Copies the file to "<path>_<suffix>", replacing a file there. The suffix comes from

@@ -124,12 +124,13 @@ bool KProjectContainer::KsaveProjectXML (const juce::File& target)
 
     kremapDeviceReferences (kbuildDeviceTables());
 
-    // The backups move only once the new file has replaced the project: a save that fails
-    // leaves the file and every backup as they were.
+    // The backups move only with the new file: a save that fails leaves the file and every
+    // backup as they were.
     const auto writeContent = [this] (juce::OutputStream& stream) { return KsaveXML (stream, 1, 0, 0); };
-    const char* failure = nullptr;
+    juce::String failure;
+    juce::File backupInTheWay;
 
-    switch (KUtility::KsaveProjectFileWithBackups (target, kProjectTemporaryFileName, K_XML_TYPE_SYSTEM, writeContent))
+    switch (KUtility::KsaveProjectFileWithBackups (target, kProjectTemporaryFileName, K_XML_TYPE_SYSTEM, writeContent, &backupInTheWay))
     {
         case K_SAVE_OK:
             break;
@@ -149,6 +150,11 @@ bool KProjectContainer::KsaveProjectXML (const juce::File& target)
             failure = "KProjectContainer::KsaveProjectXML: Error keeping the project file as its backup (the disk may be full); "
                       "the project file was not replaced";
             break;
+        case K_SAVE_BACKUPS_NOT_MOVED:
+            failure = "KProjectContainer::KsaveProjectXML: Error moving the project file's backups one number up: "
+                      + backupInTheWay.getFullPathName() + " cannot be replaced (a folder, or a file that may not be changed); "
+                      "the project file and its backups were not changed";
+            break;
         case K_SAVE_FLUSH_FAILED:
         case K_SAVE_MOVE_FAILED:
         default:
@@ -156,9 +162,9 @@ bool KProjectContainer::KsaveProjectXML (const juce::File& target)
             break;
     }
 
-    if (failure != nullptr)
+    if (failure.isNotEmpty())
     {
-        KUtility::KwriteLog (K_LOG_ERROR, failure);
+        KUtility::KwriteLogText (K_LOG_ERROR, failure);
         return false;
     }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #  - pass 1, as built (build/): every test of the headless test programs in a process of its
-#    own (CTest), then every test program whole in shuffled order;
+#    own (CTest), then every test program whole in shuffled order, then every benchmark once at
+#    a small size (scripts/run-benchmark-smoke.sh: it still runs and prints its figures);
 #  - pass 2, with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/, clang):
 #    every test program whole, once, in shuffled order, where any report, leak or undefined
 #    behaviour fails the program and names the test it ended inside;
@@ -52,6 +53,8 @@ if phase "pass 1 (as built): configure" configure "$build_dir" -DCONSOLE_UNITY_B
       --parallel "$test_jobs" --timeout 600
   CONSOLE_JOBS="$test_jobs" phase "pass 1 (as built): each program whole, shuffled" \
     bash scripts/run-test-programs.sh "$build_dir" "$seed" "$build_dir"
+  phase "pass 1 (as built): each benchmark once, small (smoke run)" \
+    bash scripts/run-benchmark-smoke.sh "$build_dir"
 fi
 
 # Only the test programs and the fuzz targets: pass 1 builds the console and the benchmarks.

@@ -1,3 +1,4 @@
+#include "app/KConsoleSetupDialogs.h"
 #include "app/KConsoleStartUpDialog.h"
 #include "app/KProjectEditorPanel.h"
 #include "app/KQoConsole.h"
@@ -6,18 +7,22 @@
 #include "app/tests/KConsoleFixture.h"
 #include "project/KProjectContainer.h"
 #include "foundation/KDeviceLinkTable.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KSystemSettings.h"
 #include "net/KNetworkTimerManager.h"
 #include "proxies/KDSPProxyManager.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KMenuInput.h"
+#include "tests/support/KTestEnvironment.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
+#include "ui/widgets/KModalDialogResultListener.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +63,14 @@ namespace
 
         juce::File dataFolder() const { return log.KgetAppData().KgetHome().getChildFile (".VostraConsole/VostraConsole"); }
 
-        /** Pumps until stage two ended, a quit was asked for, or the start-up stopped. */
+        /** Pumps until stage two ended, a quit was asked for, or the start-up stopped; the
+            first start's language and region questions are answered with Ok. */
         void runStartUp (const std::function<void()>& dialogAction = {})
         {
             bool acted = false;
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([this, &dialogAction, &acted] {
+                if (auto* question = shownFirstStartQuestion())
+                    KTest::Kclick (question->KgetOkButton(), question->KgetOkButton().getLocalBounds().getCentre());
                 if (dialogAction && ! acted && dialogShowing())
                 {
                     acted = true;
@@ -74,6 +82,17 @@ namespace
         }
 
         static bool dialogShowing() { return KConsoleStartUpDialog::KgetInstance()->isShowing(); }
+
+        /** The language or region question of a first start when its window shows, else null. */
+        static KConsoleChoiceSetupDialog* shownFirstStartQuestion()
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* shownIn = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)))
+                    if (auto* question = dynamic_cast<KConsoleChoiceSetupDialog*> (shownIn->getContentComponent()); question != nullptr && question->isShowing())
+                        return question;
+            return nullptr;
+        }
 
         /** Stage one ended without a next step (the abort answer). */
         bool startUpStopped() const
@@ -264,6 +283,76 @@ TEST_F (ConsoleStages, StartUpPathsEndInTheirViews)
         EXPECT_EQ (c.addresses.isEmpty(), started < noInterface && noInterface < exiting);
         EXPECT_EQ (c.quits > 0, started < exitChoice && exitChoice < exiting);
     }
+}
+
+// The first start on an account (no application data folder yet) asks the language, then the
+// region. Each answer is in the settings file at once, the interface takes the language chosen
+// before the region is asked, and the start-up then goes on to its stage two.
+TEST_F (ConsoleStages, AFirstStartAsksTheLanguageThenTheRegion)
+{
+    const auto home = std::make_unique<KTest::KTemporaryAppData>();
+    const auto settingsFile = home->KgetHome().getChildFile (".VostraConsole/VostraConsole/Settings.xml");
+    useAddresses ({ "127.0.0.1" });
+    window = std::make_unique<KQoConsoleWindow>();
+    window->setBounds (0, 0, 1600, 1000);
+
+    // The language, from the list as a person picks it.
+    auto* language = KConsoleLanguageSetupDialog::KgetInstance();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([language] { return language->isShowing(); }));
+    EXPECT_FALSE (console().kisStageTwoDone()) << "the start-up waits for the answer";
+    EXPECT_EQ ("Language Setup", language->getTopLevelComponent()->getName());
+    EXPECT_EQ ("Please select the language that you want to use.", language->KgetPromptLabel().getText());
+    auto& languages = language->KgetChoiceBox();
+    juce::StringArray listed;
+    for (int i = 0; i < languages.getNumItems(); ++i)
+        listed.add (languages.getItemText (i));
+    EXPECT_EQ (juce::StringArray ({ "English", "Simplify Chinese", "Traditional Chinese", "German", "Italian", "French", "Spanish" }), listed);
+    EXPECT_EQ (0, language->KgetSelectedLanguage());
+    EXPECT_TRUE (KTest::KwriteSnapshot (*language, "first-start-language").existsAsFile());
+
+    ASSERT_TRUE (KTest::KclickToOpenMenu (languages, languages.getLocalBounds().getCentre()));
+    ASSERT_TRUE (KTest::KchooseMenuItem ("German"));
+    KTest::KdeliverMessages();
+    EXPECT_EQ (3, language->KgetSelectedLanguage());
+    KTest::Kclick (language->KgetOkButton(), language->KgetOkButton().getLocalBounds().getCentre());
+
+    // Stored, saved and in use before the next question, which the console makes now.
+    KConsoleRegionSetupDialog* region = nullptr;
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&region] {
+        region = dynamic_cast<KConsoleRegionSetupDialog*> (shownFirstStartQuestion());
+        return region != nullptr;
+    }));
+    EXPECT_EQ (3, settings().language);
+    EXPECT_TRUE (settingsFile.loadFileAsString().contains ("LANGUAGE=\"3\""));
+    EXPECT_EQ (KUtility::KgetLocalizedTextVersions (533)[3], region->KgetPromptLabel().getText());
+    EXPECT_EQ (KUtility::KgetLocalizedTextVersions (532)[3], region->getTopLevelComponent()->getName());
+    EXPECT_EQ (KUtility::KgetLocalizedMessageTextVersions (8)[3], KUtility::KgetLocalizedMessageText (8));
+    EXPECT_FALSE (console().kisStageTwoDone());
+
+    // The region: the first start's region is offered first, another one is chosen.
+    auto& regions = region->KgetChoiceBox();
+    EXPECT_EQ (8, regions.getNumItems());
+    EXPECT_EQ ("China", regions.getText());
+    EXPECT_TRUE (KTest::KwriteSnapshot (*region, "first-start-region").existsAsFile());
+    ASSERT_TRUE (KTest::KclickToOpenMenu (regions, regions.getLocalBounds().getCentre()));
+    ASSERT_TRUE (KTest::KchooseMenuItem ("Europe"));
+    KTest::KdeliverMessages();
+    EXPECT_EQ (1, region->KgetSelectedRegion());
+    KTest::Kclick (region->KgetOkButton(), region->KgetOkButton().getLocalBounds().getCentre());
+
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return console().kisStageTwoDone(); }, kStartUpTimeoutMs));
+    EXPECT_EQ (1, settings().region);
+    EXPECT_TRUE (settingsFile.loadFileAsString().contains ("REGION=\"1\""));
+    EXPECT_FALSE (settings().displayStartup) << "the first start's start-up dialog stays off";
+    EXPECT_FALSE (KUtility::KisModalDialogRegistered (&console()));
+    window.reset();
+
+    // The next start asks nothing.
+    window = std::make_unique<KQoConsoleWindow>();
+    runStartUp();
+    ASSERT_TRUE (console().kisStageTwoDone());
+    EXPECT_FALSE (KConsoleLanguageSetupDialog::KgetInstance()->isShowing());
+    EXPECT_EQ (3, settings().language);
 }
 
 TEST_F (ConsoleStages, OfflineStartShowsTheNetworkViewWithoutServices)

@@ -14,6 +14,8 @@
 #include "ui/canvas/KGUILink.h"
 #include "ui/dialogs/KConsoleDocumentDataDialog.h"
 #include "ui/dialogs/KConsoleProjectPrintDialog.h"
+#include "ui/widgets/KModalDialogResultListener.h"
+#include "ui/widgets/KTextEditor.h"
 #include "ui/editors/KEditorCopyBuffer.h"
 #include "ui/editors/KObjectPropertyDisplay.h"
 #include "ui/editors/KPageSelectionDisplay.h"
@@ -98,6 +100,55 @@ namespace
             return KTest::KpumpMessagesUntil ([dialog] { return ! dialog->isShowing(); }, 20000);
         }
 
+        /** The document data dialog once its window shows, or null. */
+        static KConsoleDocumentDataDialog* shownDocumentData()
+        {
+            auto* dialog = KConsoleDocumentDataDialog::KgetInstance();
+            return KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }) ? dialog : nullptr;
+        }
+
+        /** What a person checks of the dialog's window: it can be resized, and Escape leaves
+            it open. */
+        static void expectResizableAndKeptOpenByEscape (KConsoleDocumentDataDialog& dialog)
+        {
+            auto* shownIn = dynamic_cast<juce::DialogWindow*> (dialog.getTopLevelComponent());
+            ASSERT_NE (nullptr, shownIn);
+            EXPECT_TRUE (shownIn->isResizable());
+            KTest::KpressKey (dialog, juce::KeyPress (juce::KeyPress::escapeKey));
+            KTest::KdeliverMessages();
+            EXPECT_TRUE (dialog.isShowing());
+        }
+
+        /** Clicks into the row's field, selects what it holds and types the text over it. */
+        static void typeInto (KConsoleDocumentDataScreen::Row row, const juce::String& text)
+        {
+            auto& field = KConsoleDocumentDataDialog::KgetCurrentScreen()->KgetEditor (row);
+            KTest::Kclick (field, field.getLocalBounds().getCentre());
+            ASSERT_TRUE (KTest::KtakeFocus (field));
+            field.selectAll();
+            for (auto character : text)
+                KTest::KpressKey (field, juce::KeyPress (0, juce::ModifierKeys(), character));
+            EXPECT_EQ (text, field.getText());
+        }
+
+        /** Ok pressed; true once the window has gone. */
+        static bool pressOk (KConsoleDocumentDataDialog& dialog)
+        {
+            auto& ok = dialog.KgetOkButton();
+            KTest::Kclick (ok, ok.getLocalBounds().getCentre());
+            const bool closed = KTest::KpumpMessagesUntil ([&dialog] { return ! dialog.isShowing(); }, 20000);
+            // The answer reaches its receiver through the message loop after the window went.
+            KTest::KdeliverMessages();
+            return closed;
+        }
+
+        static juce::String shownText (int property)
+        {
+            auto* box = inspectorDisplay().KgetPropertyBox (property);
+            auto* field = box != nullptr ? dynamic_cast<juce::TextEditor*> (box->KgetComponent()) : nullptr;
+            return field != nullptr && inspectorDisplay().KisPropertyShown (property) ? field->getText() : juce::String ("<hidden>");
+        }
+
         /** Right-clicks the component at the point and chooses the items of the path, submenus
             first; false when a menu or an item was not there. */
         static bool choosePopup (juce::Component& component, juce::Point<int> at, const juce::StringArray& path)
@@ -130,14 +181,18 @@ namespace
             return links;
         }
 
-        static KTreeLeafItem* moduleLeaf (const juce::String& description)
+        static KTreeLeafItem* paletteLeaf (int dragKind, const juce::String& description)
         {
-            return KTest::KfindPaletteLeaf (paletteTree().getRootItem(), [&description] (const KDragAndDropData& data)
+            return KTest::KfindPaletteLeaf (paletteTree().getRootItem(), [dragKind, &description] (const KDragAndDropData& data)
             {
                 const auto* definition = static_cast<const KObjectDefinition*> (data.dragPayload);
-                return data.dragKind == KComponentSelectionDisplay::kDragKindDSPModule && definition != nullptr
-                       && definition->KgetDescription() == description;
+                return data.dragKind == dragKind && definition != nullptr && definition->KgetDescription() == description;
             });
+        }
+
+        static KTreeLeafItem* moduleLeaf (const juce::String& description)
+        {
+            return paletteLeaf (KComponentSelectionDisplay::kDragKindDSPModule, description);
         }
     };
 
@@ -322,6 +377,92 @@ TEST_F (EditorRoads, CtrlZAfterAPopupDeleteBringsTheLinkBack)
 
 // A module dropped from the palette is selected and the editor has the keys: Ctrl+C copies
 // it and Del deletes it.
+// The project's own data from the console's menu: the dialog shows the project group alone,
+// stays open on Escape and can be resized; Ok stores the texts in the project only.
+TEST_F (EditorRoads, ProjectInformationFromTheMenuEditsTheProjectAlone)
+{
+    clickOverviewBackground();
+    const auto titleBefore = project()->KgetDocumentTitle();
+    auto* bar = dynamic_cast<juce::MenuBarComponent*> (window->getMenuBarComponent());
+    ASSERT_NE (nullptr, bar);
+    ASSERT_TRUE (KTest::KopenBarMenu (*bar, "Project"));
+    ASSERT_TRUE (KTest::KchooseMenuItem ("Project Information ..."));
+    auto* dialog = shownDocumentData();
+    ASSERT_NE (nullptr, dialog);
+    EXPECT_EQ ("Project Information", dialog->getTopLevelComponent()->getName());
+
+    auto* screen = KConsoleDocumentDataDialog::KgetCurrentScreen();
+    EXPECT_EQ (project(), dialog->KgetProject());
+    EXPECT_EQ (nullptr, dialog->KgetDocument());
+    EXPECT_EQ (285, screen->getHeight());
+    EXPECT_EQ (10, screen->KgetProjectTop());
+    EXPECT_TRUE (screen->KgetEditor (KConsoleDocumentDataScreen::author).isVisible());
+    EXPECT_FALSE (screen->KgetEditor (KConsoleDocumentDataScreen::documentName).isVisible());
+    expectResizableAndKeptOpenByEscape (*dialog);
+    EXPECT_TRUE (KTest::KwriteSnapshot (*dialog, "project-information-from-the-menu").existsAsFile());
+
+    typeInto (KConsoleDocumentDataScreen::author, "Hall Crew");
+    ASSERT_TRUE (pressOk (*dialog));
+    EXPECT_EQ ("Hall Crew", project()->KgetAuthor());
+    EXPECT_EQ (titleBefore, project()->KgetDocumentTitle());
+    EXPECT_TRUE (project()->KisModified());
+    // The console heard the answer and let go of its registration.
+    EXPECT_FALSE (KUtility::KisModalDialogRegistered (&console()));
+}
+
+// The document's own data from the inspector's "Document Details": after Ok the inspector's
+// Title, Number and Date show what was typed, without another click.
+TEST_F (EditorRoads, DocumentDetailsTypedInTheDialogShowInTheInspectorAtOnce)
+{
+    clickOverviewBackground();
+    auto* box = inspectorDisplay().KgetPropertyBox (roadsPropertyDocumentDetails);
+    auto* button = box != nullptr ? box->KgetComponent() : nullptr;
+    ASSERT_TRUE (button != nullptr && button->isShowing());
+    KTest::Kclick (*button, button->getLocalBounds().getCentre());
+    auto* dialog = shownDocumentData();
+    ASSERT_NE (nullptr, dialog);
+    EXPECT_EQ (410, KConsoleDocumentDataDialog::KgetCurrentScreen()->getHeight());
+    expectResizableAndKeptOpenByEscape (*dialog);
+
+    struct Field { KConsoleDocumentDataScreen::Row row; int property; const char* text; };
+    const Field fields[] = {
+        { KConsoleDocumentDataScreen::documentName, 156, "Main Hall Audio" },
+        { KConsoleDocumentDataScreen::documentNumber, 157, "D-0042" },
+        { KConsoleDocumentDataScreen::documentDate, 158, "2031-05-06" },
+    };
+    for (const auto& f : fields)
+        typeInto (f.row, f.text);
+    ASSERT_TRUE (pressOk (*dialog));
+
+    for (const auto& f : fields)
+    {
+        SCOPED_TRACE (f.property);
+        EXPECT_EQ (juce::String (f.text), shownText (f.property));
+    }
+    EXPECT_EQ ("Main Hall Audio", project()->KgetDocumentTitle());
+}
+
+// An amplifier dropped on the overview shows its channel count as its input and output counts.
+TEST_F (EditorRoads, AnAmplifierShowsItsChannelsAsItsInputAndOutputCounts)
+{
+    clickOverviewBackground();
+    auto* leaf = paletteLeaf (KComponentSelectionDisplay::kDragKindSystemComponent, "Amplifier, 2 channels");
+    ASSERT_NE (nullptr, leaf);
+    ASSERT_NE (nullptr, dropFromPalette (*leaf, projectEditor(), { 700, 560 }));
+    ASSERT_EQ (1, projectEditor().KgetSelectedComponents().size());
+
+    for (const int property : { 10, 11 })
+    {
+        SCOPED_TRACE (property);
+        auto* box = inspectorDisplay().KgetPropertyBox (property);
+        auto* counts = box != nullptr ? dynamic_cast<juce::ComboBox*> (box->KgetComponent()) : nullptr;
+        ASSERT_NE (nullptr, counts);
+        EXPECT_TRUE (inspectorDisplay().KisPropertyShown (property));
+        EXPECT_EQ ("2", counts->getText());
+    }
+    EXPECT_TRUE (KTest::KwriteSnapshot (inspector(), "inspector-amplifier-counts").existsAsFile());
+}
+
 TEST_F (EditorRoads, DelAndCopyKeysWorkAfterAPaletteDrop)
 {
     auto* schematicEditor = openHallSchematic();

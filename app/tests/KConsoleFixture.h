@@ -85,7 +85,14 @@ namespace KTest
             answerer.emplace();
         }
 
-        virtual void openWindow() { window = std::make_unique<KQoConsoleWindow>(); }
+        /** Opens the console as a later start does: a first start on the account (no
+            application data folder yet) is settled beforehand, as the console's own first
+            start would leave it but without its language and region questions. */
+        virtual void openWindow()
+        {
+            KConsoleStartUp::KprepareFoldersAndSettings (KConsoleStartUp::KgetConsoleOptions());
+            window = std::make_unique<KQoConsoleWindow>();
+        }
 
         KQoConsole& console() const { return *window->kgetConsole(); }
         static KSystemSettings& settings() { return KUtility::KgetSystemSettings(); }

@@ -9,6 +9,7 @@
 #include "devices/KGallentaDSPDevice.h"
 #include "devices/KPembraJovIODevice.h"
 #include "discovery/KCalvoriaDeviceID.h"
+#include "dsp/KControlDSPData.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "discovery/KGallentaDeviceID.h"
 #include "discovery/KPembraDeviceID.h"
@@ -48,11 +49,13 @@
 #include "ui/editors/KControlDisplay.h"
 #include "ui/editors/KEditorRegistration.h"
 #include "ui/editors/KSchematicEditor.h"
+#include "ui/processorpanel/KProcessorControlPanelEditorT4.h"
 #include "ui/widgets/KTitleBar.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -701,6 +704,47 @@ TEST_F (NetworkViewWindows, NoViewWithoutALoadableSchematic)
 // A wall-panel I/O unit's live page: a second request shows the open window instead of
 // making another (whose page and project device would be lost), and a close deletes the
 // window with its page and device.
+// A T4's live view is its own editor, built in code and bound to the unit, whether the unit
+// reported a design or none; nothing else is made for it, and one window opens per unit. Another
+// processor without a design still opens nothing.
+TEST_F (NetworkViewWindows, AT4OpensItsOwnEditorBoundToTheUnitWhateverItReports)
+{
+    const auto t4 = networkViewDefinition ("ID=\"" + juce::String (KProcessorControlPanelEditorT4::kT4DeviceObjectID)
+                                           + "\" NAME=\"T4\" DESC=\"Processor\" HW_PANEL_NAME=\"PembraDeviceResource\"");
+    ASSERT_NE (nullptr, t4);
+    const char* const reports[] = { "", networkViewSchematicXML };
+    juce::uint64 id = 0x0000005500000900ull;
+    for (const auto* report : reports)
+    {
+        SCOPED_TRACE (report);
+        auto& unit = addDevice<KPembraDSPPhysicalDevice, KPembraDSPDeviceProxy, KPembraDeviceID> (++id, t4.get(), "Lobby T4");
+        if (juce::String (report).isNotEmpty())
+        {
+            auto& reported = static_cast<KPembraDSPDeviceProxy*> (unit.KgetProxy())->KgetSchematic();
+            std::memcpy (reported.KallocateDataBuffer ((juce::uint32) std::strlen (report)), report, std::strlen (report));
+        }
+        panel.KopenDeviceViewRequest (&unit, 20, 30);
+        panel.KopenDeviceViewRequest (&unit, 200, 300);
+        auto* view = dynamic_cast<KEditorControlPanel*> (panel.KgetDeviceView (id));
+        ASSERT_NE (nullptr, view);
+        auto* editor = dynamic_cast<KProcessorControlPanelEditorT4*> (view->KgetProcessorPanel());
+        ASSERT_NE (nullptr, editor) << "the window holds the T4 editor";
+        EXPECT_EQ (id, editor->KgetDeviceID());
+        EXPECT_EQ (juce::Point<int> (20, 30), view->getPosition());
+        EXPECT_EQ (1, view->KgetOnline());
+        EXPECT_EQ (juce::String ("Lobby T4"), view->KgetTitleBar()->KgetTitle());
+        EXPECT_EQ (nullptr, panel.KgetDeviceSchematic (id)) << "the editor needs no schematic";
+        closeFromTitleBar (*view);
+        EXPECT_EQ (nullptr, panel.KgetDeviceView (id));
+    }
+    EXPECT_EQ (0, panel.KgetNumDeviceViews());
+
+    panel.KopenDeviceViewRequest (&addProcessor (++id, ""), 10, 10);
+    EXPECT_EQ (0, panel.KgetNumDeviceViews());
+    pumpClosedWindows();
+    KControlDSPData::KdeleteInstance();
+}
+
 TEST_F (NetworkViewWindows, AnIOUnitPageOpensOnceAndItsCloseDeletesWhatWasMade)
 {
     auto definition = networkViewDefinition (

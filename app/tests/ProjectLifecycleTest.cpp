@@ -26,6 +26,7 @@
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KMenuInput.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -575,6 +576,40 @@ TEST_F (ProjectLifecycle, AFailedOrCancelledSaveAsKeepsTheProjectAsItWas)
     // The pipe is left as it was, and no copy of it or temporary file beside it.
     EXPECT_FALSE (pipe.KwasOpened());
     EXPECT_FALSE (folder().getChildFile ("Pipe.pjxml_Backup_1").exists());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder()));
+}
+
+// File > Save of a project with three differing backups and a folder where the newest should
+// be: the console says the save failed, the log says why, and the file, every backup and the
+// unsaved changes stay. Before, the save reported nothing, the second backup was gone and the
+// version the save replaced was in no file.
+TEST_F (ProjectLifecycle, ASaveWhoseBackupsCannotMoveFailsAndKeepsEveryFile)
+{
+    const auto site = writeProject ("Site.pjxml", kLifecycleCurrentHeader);
+    const auto backup = [&site] (int n) { return juce::File (site.getFullPathName() + "_Backup_" + juce::String (n)); };
+    ASSERT_TRUE (console().kloadProject (site.getFullPathName()));
+    const auto current = site.loadFileAsString();
+    for (int n = 2; n <= 3; ++n)
+        ASSERT_TRUE (backup (n).replaceWithText ("backup " + juce::String (n)));
+    ASSERT_TRUE (backup (1).createDirectory().wasOk());
+    ASSERT_TRUE (backup (1).getChildFile ("notes.txt").replaceWithText ("mine"));
+
+    auto* project = console().kgetProject();
+    project->KsetDescription ("changed before the save");
+    project->KsetModified (true);
+    answerer.emplace();
+    auto& bar = *dynamic_cast<juce::MenuBarComponent*> (window->getMenuBarComponent());
+    ASSERT_TRUE (KTest::KopenBarMenu (bar, "File"));
+    ASSERT_TRUE (KTest::KchooseMenuItem ("Save Project"));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! answerer->KgetRequests().empty(); }));
+
+    EXPECT_EQ (juce::StringArray { "Error Saving Project to File." }, askedMessages());
+    EXPECT_EQ (current, site.loadFileAsString());
+    EXPECT_EQ ("mine", backup (1).getChildFile ("notes.txt").loadFileAsString());
+    EXPECT_EQ ("backup 2", backup (2).loadFileAsString());
+    EXPECT_EQ ("backup 3", backup (3).loadFileAsString());
+    EXPECT_EQ (1, log.KcountLines (backup (1).getFullPathName() + " cannot be replaced")) << log.KgetText();
+    EXPECT_TRUE (project->KisModified());
     EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder()));
 }
 

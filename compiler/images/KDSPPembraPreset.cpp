@@ -196,11 +196,16 @@ bool KDSPPembraPreset::KloadFromCacheStream (juce::InputStream& stream)
         const auto presetID = KImageBytes::KgetU16 (header + kPresetIDField);
         const auto size = KImageBytes::KgetU32 (header + kDataSizeField);
 
-        // A record no slot can take is passed over whole, its text with it: the next header
-        // is read where it begins, never from inside that text, whose bytes could otherwise
-        // land in a slot that is later sent to the unit. A text longer than what remains ends
-        // the file.
-        if (presetID >= slotCount || size > kTextCapacity)
+        // A size no slot can hold is no record's: the header alone is passed over and the
+        // next header is read right after it.
+        if (size > kTextCapacity)
+            continue;
+
+        // A record of a slot beyond the table is passed over whole, its text with it: the
+        // next header is read where it begins, never from inside that text, whose bytes could
+        // otherwise land in a slot that is later sent to the unit. A text longer than what
+        // remains ends the file.
+        if (presetID >= slotCount)
         {
             if ((juce::int64) size > stream.getNumBytesRemaining())
                 break;

@@ -48,9 +48,10 @@ public:
     /** Reads the blocks back (KloadFromCacheStream). */
     bool KloadFromCacheFile() override;
 
-    /** Reads blocks of a cache file from the stream into their slots: a record naming no slot
-        or more than 1 MiB of text is passed over whole, header and text; a block cut short
-        ends the load (logged). True. */
+    /** Reads blocks of a cache file from the stream into their slots: a header declaring
+        more than 1 MiB of text is passed over alone (the next header follows it); a record
+        naming no slot is passed over whole, header and text; a block cut short ends the load
+        (logged). True. */
     bool KloadFromCacheStream (juce::InputStream& stream);
 
     using KDSPKelvanPreset::KwriteNextPresetValue;

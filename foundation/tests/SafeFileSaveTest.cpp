@@ -14,6 +14,9 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -51,6 +54,86 @@ namespace
         struct stat info {};
         return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
     }
+
+    /** A file made immutable (as chattr +i makes it) while this lives; KisSet is false where
+        the process (without the right to) or the file system does not allow it. */
+    class ScopedImmutableFile
+    {
+    public:
+        explicit ScopedImmutableFile (const juce::File& fileToLock) : file (fileToLock) { set = setImmutable (true); }
+        ~ScopedImmutableFile() { if (set) setImmutable (false); }
+
+        bool KisSet() const noexcept { return set; }
+
+    private:
+        bool setImmutable (bool immutable) const
+        {
+            const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                return false;
+            int flags = 0;
+            bool done = ::ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0;
+            flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = done && ::ioctl (fd, FS_IOC_SETFLAGS, &flags) == 0;
+            ::close (fd);
+            return done;
+        }
+
+        juce::File file;
+        bool set = false;
+        JUCE_DECLARE_NON_COPYABLE (ScopedImmutableFile)
+    };
+
+    /** A project file, its three backups, all of different content, and what stands in the
+        way of a save, in a folder of their own. */
+    class ProjectWithBackups
+    {
+    public:
+        ProjectWithBackups()
+        {
+            for (int n = 0; n <= 3; ++n)
+                file (n).replaceWithText (content (n), false, false, nullptr);
+        }
+
+        /** The project (0) or its backup n. */
+        juce::File file (int n) const
+        {
+            const auto project = folder.KgetFolder().getChildFile ("Show.pjxml");
+            return n == 0 ? project : juce::File (project.getFullPathName() + "_Backup_" + juce::String (n));
+        }
+
+        static juce::String content (int n) { return n == 0 ? "current" : "backup " + juce::String (n); }
+
+        /** A folder of the user's with a file inside in place of backup n. */
+        bool putFolderAt (int n) const
+        {
+            return file (n).deleteFile() && file (n).getChildFile ("mine.txt").create().wasOk();
+        }
+
+        /** The project and every backup as they were (a folder in place of backup
+            folderAt, its file inside; none for -1), and nothing else in the folder. */
+        void expectEveryFileAsItWas (const juce::StringArray& namesBefore, int folderAt = -1) const
+        {
+            for (int n = 0; n <= 3; ++n)
+            {
+                SCOPED_TRACE (file (n).getFileName());
+                if (n == folderAt)
+                {
+                    EXPECT_TRUE (file (n).getChildFile ("mine.txt").existsAsFile());
+                }
+                else
+                {
+                    EXPECT_EQ (content (n), file (n).loadFileAsString());
+                }
+            }
+            EXPECT_EQ (namesBefore, namesIn (folder.KgetFolder())) << "no temporary or set-aside file stays";
+        }
+
+        juce::StringArray names() const { return namesIn (folder.KgetFolder()); }
+
+    private:
+        KTest::KTemporaryFolder folder;
+    };
 
     class SafeFileSave : public ::testing::Test
     {
@@ -561,6 +644,82 @@ TEST_F (SafeFileSave, BackupCutShortLeavesEveryEarlierCopyWhole)
     EXPECT_EQ (big, backup (1).loadFileAsString());
     EXPECT_EQ ("backup 1", backup (2).loadFileAsString());
     EXPECT_EQ ("backup 2", backup (3).loadFileAsString());
+}
+
+// A folder of a backup's name is the user's, not a backup: the save fails before anything is
+// replaced, names it, and the project and every backup stay. Before, the project was replaced
+// first and the backups then moved as far as they could: the second copy was gone, the folder
+// moved among the copies, and the version the save replaced was in no file.
+TEST_F (SafeFileSave, AFolderOfABackupsNameFailsTheSaveAndKeepsEveryFile)
+{
+    for (int n = 1; n <= 3; ++n)
+    {
+        SCOPED_TRACE ("a folder in place of backup " + juce::String (n));
+        ProjectWithBackups site;
+        ASSERT_TRUE (site.putFolderAt (n));
+        const auto before = site.names();
+
+        juce::File inTheWay;
+        EXPECT_EQ (K_SAVE_BACKUPS_NOT_MOVED,
+                   KUtility::KsaveProjectFileWithBackups (site.file (0), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices, &inTheWay));
+        EXPECT_EQ (site.file (n), inTheWay);
+        site.expectEveryFileAsItWas (before, n);
+
+        // The backups alone do not move either.
+        KUtility::KbackupProjectFile (site.file (0));
+        site.expectEveryFileAsItWas (before, n);
+
+        // With the folder gone the save goes through.
+        ASSERT_TRUE (site.file (n).deleteRecursively());
+        EXPECT_EQ (K_SAVE_OK, KUtility::KsaveProjectFileWithBackups (site.file (0), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
+        EXPECT_EQ (kDocument, site.file (0).loadFileAsString());
+        EXPECT_EQ ("current", site.file (1).loadFileAsString());
+    }
+}
+
+// A backup the file system will not move or replace (made immutable) fails the save as a
+// folder does; and when the project itself cannot be replaced once the backups have moved up,
+// they move back. Needs the right to make a file immutable (root, as in CI) on a file system
+// that has the flag.
+TEST_F (SafeFileSave, ABackupThatCannotBeReplacedFailsTheSaveAndKeepsEveryFile)
+{
+    {
+        ProjectWithBackups probe;
+        if (! ScopedImmutableFile (probe.file (1)).KisSet())
+            GTEST_SKIP() << "files cannot be made immutable here (needs root and a file system with the flag)";
+    }
+
+    struct Case { const char* what; int immutable; KSaveResult result; };
+    const Case cases[] = {
+        { "backup 1 immutable", 1, K_SAVE_BACKUPS_NOT_MOVED },
+        { "backup 2 immutable", 2, K_SAVE_BACKUPS_NOT_MOVED },
+        { "backup 3 immutable", 3, K_SAVE_BACKUPS_NOT_MOVED },
+        { "the project immutable: the backups move back", 0, K_SAVE_MOVE_FAILED },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProjectWithBackups site;
+        const auto before = site.names();
+        {
+            const ScopedImmutableFile locked (site.file (c.immutable));
+            ASSERT_TRUE (locked.KisSet());
+
+            juce::File inTheWay;
+            EXPECT_EQ (c.result, KUtility::KsaveProjectFileWithBackups (site.file (0), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices, &inTheWay));
+            if (c.result == K_SAVE_BACKUPS_NOT_MOVED)
+            {
+                EXPECT_EQ (site.file (c.immutable), inTheWay);
+            }
+            site.expectEveryFileAsItWas (before);
+
+            if (c.immutable != 0)
+            {
+                KUtility::KbackupProjectFile (site.file (0));
+                site.expectEveryFileAsItWas (before);
+            }
+        }
+    }
 }
 
 TEST_F (SafeFileSave, FileIsCopiedWholeOrNotAtAll)

@@ -520,6 +520,40 @@ TEST_F (ProjectContainerTest, ASaveWithoutRoomForTheBackupReplacesNothing)
     EXPECT_EQ ("backup 1", backup (2).loadFileAsString());
 }
 
+// Three differing backups, and a folder of the user's where the newest should be: the save
+// fails before anything is replaced, with a line that names the folder, and the project and
+// every backup stay. Before, the project was replaced, the second backup was gone and the
+// version the save replaced was in no file, without a word.
+TEST_F (ProjectContainerTest, ASaveWhoseBackupsCannotMoveReplacesNothing)
+{
+    auto project = makeProject();
+    const auto target = file ("Blocked.pjxml");
+    const auto backup = [this] (int n) { return file (("Blocked.pjxml_Backup_" + juce::String (n)).toRawUTF8()); };
+    ASSERT_TRUE (target.replaceWithText ("current", false, false, nullptr));
+    for (int n = 2; n <= 3; ++n)
+        ASSERT_TRUE (backup (n).replaceWithText ("backup " + juce::String (n), false, false, nullptr));
+    ASSERT_TRUE (backup (1).createDirectory().wasOk());
+    ASSERT_TRUE (backup (1).getChildFile ("notes.txt").replaceWithText ("mine", false, false, nullptr));
+
+    EXPECT_FALSE (project->KsaveProjectXML (target));
+    EXPECT_EQ ("current", target.loadFileAsString());
+    EXPECT_EQ ("mine", backup (1).getChildFile ("notes.txt").loadFileAsString());
+    EXPECT_EQ ("backup 2", backup (2).loadFileAsString());
+    EXPECT_EQ ("backup 3", backup (3).loadFileAsString());
+    EXPECT_EQ (1, log.KcountLines ("KProjectContainer::KsaveProjectXML: Error moving the project file's backups one number up: "
+                                   + backup (1).getFullPathName() + " cannot be replaced (a folder, or a file that may not be "
+                                   "changed); the project file and its backups were not changed")) << log.KgetText();
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (target.getParentDirectory()));
+
+    // With the folder moved away the save goes through and keeps the previous version.
+    ASSERT_TRUE (backup (1).moveFileTo (file ("notes")));
+    ASSERT_TRUE (project->KsaveProjectXML (target));
+    EXPECT_TRUE (target.loadFileAsString().contains ("<PROJECT"));
+    EXPECT_EQ ("current", backup (1).loadFileAsString());
+    EXPECT_FALSE (backup (2).exists());
+    EXPECT_EQ ("backup 2", backup (3).loadFileAsString());
+}
+
 TEST_F (ProjectContainerTest, SaveBesideTheUsersFilesLeavesThemAndFollowsALink)
 {
     auto project = makeProject();

@@ -2,7 +2,6 @@
 
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "ctl/KCTLCompilableComponent.h"
-#include "definitions/KConnectivityObjectDefinition.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "devices/KBaseDevice.h"
 #include "model/KObjectFactory.h"
@@ -11,6 +10,7 @@
 #include "project/KControlSchematicContainer.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
+#include "tests/support/KSiteBuilding.h"
 
 #include <map>
 
@@ -129,45 +129,6 @@ namespace
         { 112001, 300, 100, 100, 100, "Treble" },
     };
 
-    /** The index among the component's points of that side of the n-th point of that kind. */
-    int samplePointIndex (const KConnectivityComponent& component, bool output, int kind, int nth)
-    {
-        const int count = output ? component.KgetNumOutputPoints() : component.KgetNumInputPoints();
-        for (int i = 0; i < count; ++i)
-        {
-            const auto* point = output ? component.KgetOutputPoint (i) : component.KgetInputPoint (i);
-            if (point != nullptr && point->KgetPointInfo().pointType == kind && nth-- == 0)
-                return i;
-        }
-        return -1;
-    }
-
-    bool sampleLink (KConnectivityComponent& from, int fromPoint, KConnectivityComponent& to, int toPoint, int kind)
-    {
-        const int output = samplePointIndex (from, true, kind, fromPoint);
-        const int input = samplePointIndex (to, false, kind, toPoint);
-        auto* point = output >= 0 ? from.KgetOutputPoint (output) : nullptr;
-        return point != nullptr && input >= 0
-            && point->KcreateNewOutputLink (from.KgetComponentID(), output, to.KgetComponentID(), input) != nullptr;
-    }
-
-    /** A device of the factory placed as a drop on the project places it. */
-    KBaseDevice* samplePlaceDevice (KProjectContainer& project, int objectID, const char* name, int x, int y)
-    {
-        std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (objectID, &project, nullptr));
-        auto* device = dynamic_cast<KBaseDevice*> (made.get());
-        if (device == nullptr)
-            return nullptr;
-        if (auto* connectivity = dynamic_cast<KConnectivityComponent*> (made.get()))
-            connectivity->KreConstructIOPointsFromDefinition();
-        if (auto* named = dynamic_cast<KNamedComponent*> (made.get()))
-            named->KsetName (name);
-        if (auto* sizable = dynamic_cast<KSizableComponent*> (made.get()))
-            sizable->KsetComponentPosition (x, y);
-        project.KaddChild (made.release());
-        return device->KcreateDefaultChild() != nullptr ? device : nullptr;
-    }
-
     /** The first child of the container of the class, or null. */
     template <typename T>
     T* sampleFirstChild (const KBaseContainer* container)
@@ -191,31 +152,6 @@ namespace
         return nullptr;
     }
 
-    /** A module or block made as the editors make one: by the factory for the schematic,
-        with its counts set and its points built. */
-    template <typename Module, typename Schematic>
-    std::unique_ptr<Module> sampleMakeModule (int objectID, Schematic& schematic, int inputs, int outputs, juce::String& failure)
-    {
-        auto made = KObjectFactory::KcreateObjectAs<Module> (objectID, &schematic, nullptr);
-        if (made == nullptr)
-        {
-            failure = "no module of object ID " + juce::String (objectID);
-            return nullptr;
-        }
-        made->KsetNumInputs (inputs);
-        // Only a definition that offers numbers of outputs gives the module outputs to count,
-        // as the property panel does: another module's aux values follow its bands.
-        const auto* points = dynamic_cast<const KConnectivityObjectDefinition*> (made->KgetDefinition());
-        if (points != nullptr && ! points->KgetOutputCountList().isEmpty())
-            made->KsetNumOutputs (outputs);
-        if (! made->KreConstructIOPointsFromDefinition())
-        {
-            failure = "no points for module " + juce::String (objectID);
-            return nullptr;
-        }
-        return made;
-    }
-
     bool sampleBuildSchematic (KSchematicContainer& schematic, juce::String& failure)
     {
         std::map<juce::String, KConnectivityComponent*> modules;
@@ -230,7 +166,7 @@ namespace
 
         for (const auto& m : sampleModules)
         {
-            auto made = sampleMakeModule<KDSPCompilableComponent> (m.objectID, schematic, m.channels, m.channels, failure);
+            auto made = KTest::KmakeModule<KDSPCompilableComponent> (m.objectID, schematic, m.channels, m.channels, failure);
             if (made == nullptr)
                 return false;
             made->kreGenerateCurrentValueList (true, false, 0);
@@ -244,7 +180,7 @@ namespace
         {
             auto* from = modules[l.from];
             auto* to = modules[l.to];
-            if (from == nullptr || to == nullptr || ! sampleLink (*from, l.fromPoint, *to, l.toPoint, l.kind))
+            if (from == nullptr || to == nullptr || ! KTest::KlinkPoints (*from, l.fromPoint, *to, l.toPoint, l.kind))
             {
                 failure = juce::String ("no link from ") + l.from + " to " + l.to;
                 return false;
@@ -258,7 +194,7 @@ namespace
         juce::Array<KCTLCompilableComponent*> blocks;
         for (const auto& b : sampleBlocks)
         {
-            auto made = sampleMakeModule<KCTLCompilableComponent> (b.objectID, schematic, b.inputs, b.outputs, failure);
+            auto made = KTest::KmakeModule<KCTLCompilableComponent> (b.objectID, schematic, b.inputs, b.outputs, failure);
             if (made == nullptr)
                 return false;
             made->KsetName (b.name);
@@ -310,9 +246,9 @@ namespace KTest
     bool KbuildSampleSite (KProjectContainer& project, juce::String& failure)
     {
         project.KsetName ("Sample Site");
-        auto* main = samplePlaceDevice (project, sampleMainProcessorID, "Hall Processor", 40, 40);
-        auto* second = samplePlaceDevice (project, sampleSecondProcessorID, "Foyer Processor", 340, 40);
-        auto* panel = samplePlaceDevice (project, sampleTouchPanelID, "Hall Touch Panel", 40, 220);
+        auto* main = KTest::KplaceDevice (project, sampleMainProcessorID, "Hall Processor", 40, 40);
+        auto* second = KTest::KplaceDevice (project, sampleSecondProcessorID, "Foyer Processor", 340, 40);
+        auto* panel = KTest::KplaceDevice (project, sampleTouchPanelID, "Hall Touch Panel", 40, 220);
         if (main == nullptr || second == nullptr || panel == nullptr)
         {
             failure = "a device or its default child could not be made";

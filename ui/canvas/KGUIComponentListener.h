@@ -80,4 +80,10 @@ public:
     /** A device view is about to replace its device's content (a design import): editors of
         its children close before they go. Nothing by default. */
     virtual void KguiComponentContentChangeHandler (KGUIComponent* view) {}
+
+    /** Links were drawn by dragging from a point onto another (they were added selected). The
+        drag's picture held the keyboard focus, and the pointer never reached the display: an
+        editor takes the focus and shows what is selected, so that the keys act on the new
+        links. Nothing by default. */
+    virtual void KguiLinksDrawnHandler() {}
 };

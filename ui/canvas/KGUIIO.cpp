@@ -576,6 +576,8 @@ void KGUIIO::itemDropped (const SourceDetails& details)
             }
 
             owner->KtriggerContainerMultiObjectUndo (false);
+            if (! loop)
+                owner->KnotifyLinksDrawn();
         }
     }
 

@@ -126,6 +126,11 @@ void KGUISizableComponent::KtriggerContainerMultiObjectUndo (bool begin)
     kcallListeners ([begin] (KGUIComponentListener& l) { l.KguiUndoGroupRequestHandler (begin); });
 }
 
+void KGUISizableComponent::KnotifyLinksDrawn()
+{
+    kcallListeners ([] (KGUIComponentListener& l) { l.KguiLinksDrawnHandler(); });
+}
+
 void KGUISizableComponent::KrequestSelect()
 {
     kcallListeners ([this] (KGUIComponentListener& l) { l.KguiComponentSelectRequestHandler (this); });

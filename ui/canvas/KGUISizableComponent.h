@@ -27,6 +27,8 @@ public:
 
     void KtriggerContainerAutoSelectNewComponent (bool selectOnAdd) override;
     void KtriggerContainerMultiObjectUndo (bool begin) override;
+    /** Tells the display that links from or to this view's points were just drawn. */
+    void KnotifyLinksDrawn();
     void KrequestSelect() override;
     void KrequestToggleSelect() override;
     void KnotifySelectionChangeStart() override;

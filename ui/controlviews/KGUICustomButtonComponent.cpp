@@ -334,7 +334,11 @@ void KGUICustomButtonComponent::kimportPreset()
     auto* processor = KControlDSPData::KgetInstance();
     if (processor == nullptr)
         return;
-    if (processor->KloadPresetXML (deviceID, file, number2))
+    // The device's outputs stay quiet while the values go in; the user is told once it is
+    // unmuted again, whatever the load did.
+    const bool loaded = KProcessorPresetManager::KloadMuted (
+        deviceID, [processor, &file, this] { return processor->KloadPresetXML (deviceID, file, number2); });
+    if (loaded)
         KUtility::KshowInformationBox ("Successfully imported preset parameters.");
     else
         KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessagePresetNotImported) + file.getFullPathName());

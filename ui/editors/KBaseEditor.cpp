@@ -226,6 +226,13 @@ void KBaseEditor::KguiSelectionChangeEndHandler()
     KupdateObjectPropertyDisplay (editMode);
 }
 
+void KBaseEditor::KguiLinksDrawnHandler()
+{
+    KnotifySelectableDisplayListeners();
+    KupdateObjectPropertyDisplay (editMode);
+    KtakeKeyboardFocus();
+}
+
 void KBaseEditor::KguiComponentDoubleClickRequestHandler (KGUIComponent* view)
 {
     auto* model = modelOf (view);

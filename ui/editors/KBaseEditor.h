@@ -83,6 +83,9 @@ public:
     // --- requests of the views replaced ---
 
     void KguiSelectionChangeEndHandler() override;
+    /** Links just drawn: the inspector shows the selection (the new links) and the editor
+        takes the keyboard focus, so Del and the undo key act on them at once. */
+    void KguiLinksDrawnHandler() override;
     void KguiComponentDoubleClickRequestHandler (KGUIComponent* view) override;
     void KguiComponentOpenEditorRequestHandler (KBaseObject* object, int kind) override;
     /** A device view's project configuration opens as the opening by kind of the same number

@@ -89,15 +89,19 @@ void KDocumentEditor::KopenDocumentDetails()
     auto* dialog = KConsoleDocumentDataDialog::KgetInstance();
     dialog->KactivateDialog (KgetProjectContainer(), KgetBoundContainer());
     KUtility::KregisterModalDialog (this);
-    KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (kTextProjectInformation), false, true,
+    // Resizable and kept open by Escape, as from the console's menu.
+    KUtility::KlaunchAsyncDialog (dialog, KUtility::KgetLocalizedText (kTextProjectInformation), true, false,
                                   KConsoleDocumentDataDialog::kCallbackID);
 }
 
-void KDocumentEditor::KmodalDialogResultCallback (int, int result)
+void KDocumentEditor::KmodalDialogResultCallback (int callbackID, int result)
 {
     KUtility::KunregisterModalDialog (this);
-    if (result == 1)
-        repaint();
+    if (callbackID != KConsoleDocumentDataDialog::kCallbackID || result != 1)
+        return;
+    // The title block and the inspector's document rows show the texts just stored.
+    repaint();
+    KupdateObjectPropertyDisplay (KisEditMode());
 }
 
 bool KDocumentEditor::KgetPropertyData (KObjectPropertyList& list, bool editFlag, bool editableFlag)

@@ -352,6 +352,13 @@ void KObjectPropertyDisplay::kshow (Selection kind, KBaseContainer* newContainer
     KrebuildPropertyBoxes();
 }
 
+void KObjectPropertyDisplay::KrefreshShownProperties()
+{
+    kclearMarks();
+    kreadSelection();
+    KrebuildPropertyBoxes();
+}
+
 const juce::Array<KBaseObject*>& KObjectPropertyDisplay::kshownObjects() const noexcept
 {
     switch (shownKind)

@@ -58,6 +58,10 @@ public:
     /** Shows the properties of the editor's own component part (nothing selected). */
     void KshowObjectProperties (KBaseContainer* container, KBaseObject* editor, bool editFlag, bool editableFlag);
 
+    /** Reads the properties of what is shown again and rebuilds: its values were changed
+        elsewhere than in the inspector (a dialog). Nothing is written. */
+    void KrefreshShownProperties();
+
     /** Marks the set slots and their sections shown, fills their boxes, lays out, repaints. */
     void KrebuildPropertyBoxes();
 

@@ -124,11 +124,14 @@ void KProjectEditor::itemDropped (const SourceDetails& details)
 
 void KProjectEditor::KmodalDialogResultCallback (int callbackID, int result)
 {
-    KUtility::KunregisterModalDialog (this);
     if (callbackID == kCardConfigCallbackID || callbackID == 3)
+    {
+        KUtility::KunregisterModalDialog (this);
         KupdateObjectPropertyDisplay (KisEditMode());
-    else if (result == 1)
-        repaint();
+        return;
+    }
+    // The document details are answered as in every document editor.
+    KDocumentEditor::KmodalDialogResultCallback (callbackID, result);
 }
 
 void KProjectEditor::KmarkThirdPartyControlMembersOf (KSelectableDisplay& display)

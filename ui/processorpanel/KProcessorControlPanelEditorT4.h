@@ -23,6 +23,8 @@ class KProcessorControlPanelEditorT4 : public KProcessorControlPanelEditor,
 {
 public:
     static constexpr int kObjectID = 220100;
+    /** The device model of the T4 processor, whose unit's tile opens this editor. */
+    static constexpr int kT4DeviceObjectID = 702200;
     /** The device model of the T2 processor: its input routing page is the variant. */
     static constexpr int kT2DeviceObjectID = 702210;
     /** The pages sit below the tab row. */

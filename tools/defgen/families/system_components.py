@@ -30,6 +30,16 @@ def fixed(*points):
 
 NO_POINTS = IO(propagate=False)
 
+
+def amplifier_points(channels):
+    """An amplifier's fixed inputs and speaker outputs; its channel count is its one choice of
+    input and output count, which the inspector shows as "# of Input" and "# of Output"."""
+    points = fixed((SYSTEM_AUDIO, "IN", channels, ()),
+                   (SYSTEM_AUDIO, "OUT", channels, ["Speaker %d" % (c + 1) for c in range(channels)]))
+    points.in_counts = [channels]
+    points.out_counts = [channels]
+    return points
+
 # (ID, NAME, DESC, CAT1, CAT2, maker, image, IO child or None)
 GENERIC_BOXES = (
     (70000, "AUDIO_SOURCE", "Audio source", "SIGNALS", "AUDIO", MAKER, AUDIO,
@@ -124,8 +134,7 @@ def components():
     for k, (name, desc, cat1, image, outputs) in enumerate(SOURCES):
         labels = ("Left", "Right") if outputs == 2 else ()
         rows.append((76000 + k, name, desc, cat1, "", GENERIC_MAKER, image, fixed((SYSTEM_AUDIO, "OUT", outputs, labels))))
-    rows += [(77000 + k, name, desc, "AMPLIFIER", "", GENERIC_MAKER, AMPLIFIER,
-              fixed((SYSTEM_AUDIO, "IN", n, ()), (SYSTEM_AUDIO, "OUT", n, ["Speaker %d" % (c + 1) for c in range(n)])))
+    rows += [(77000 + k, name, desc, "AMPLIFIER", "", GENERIC_MAKER, AMPLIFIER, amplifier_points(n))
              for k, (name, desc, n) in enumerate(AMPLIFIERS)]
     rows.append(NETWORK_SWITCH)
     return rows

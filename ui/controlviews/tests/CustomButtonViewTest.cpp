@@ -6,6 +6,7 @@
 #include "pages/KControlTextBoxComponent.h"
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KPembraDeviceProxyManager.h"
+#include "proxies/tests/KPembraMuteJournal.h"
 #include "services/tests/KPembraCommandRecorder.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KTestEnvironment.h"
@@ -179,6 +180,74 @@ TEST_F (CustomButtonView, ImportingAPresetReportsSuccessOnlyWhenItLoaded)
     EXPECT_TRUE (KProcessorPresetManager::KgetInstance()->KisPresetStored (kViewDevice, 7));
     EXPECT_FALSE (slot.KgetCommandButton().isEnabled()) << "the slot is taken now";
     EXPECT_EQ (2, boxes().size()) << "storing into a slot shows no box";
+}
+
+// A preset imported at once (numbers from 100 on) goes into the device as the panel's own
+// import and a recall do: the device is muted before its first value and unmuted after its
+// last, whether the file loaded or not, and the user is told only once it is unmuted. A preset
+// stored into a slot sends the device nothing.
+TEST_F (CustomButtonView, AnImmediatePresetImportMutesTheDeviceWhileItsValuesGoIn)
+{
+    KTest::KPembraCommandRecorder device (kViewDevice);
+    struct ForgetDevices
+    {
+        ~ForgetDevices() { KPembraDeviceProxyManager::KdeleteInstance(); }
+    } forget;
+    bool added = false;
+    KPembraDeviceProxyManager::KgetInstance()->kaddDeviceProxy (kViewDevice, "T4", std::make_unique<KDeviceProxy> (device.KmakeRecord()), added);
+    ASSERT_TRUE (added);
+    KTest::KPembraMuteJournal journal (device, recording.writes);
+    KTest::KFrameTimedAnswerer timed;
+    timed.device = &device;
+
+    const auto good = files.KgetFolder().getChildFile ("hall.spz");
+    ASSERT_TRUE (KControlDSPData::KgetInstance()->KsavePresetXML (kViewDevice, good, -1));
+    const auto bad = writeFile ("bad.spz", "not a preset");
+    auto& now = makeButton ("&*IMPORT_PRESET%100");
+    auto& slot = makeButton ("&*IMPORT_PRESET%7");
+
+    const struct
+    {
+        const char* name;
+        CommandButton& button;
+        juce::File file;
+        bool valuesGo;
+        bool muted;
+        KDialogKind told;
+    } cases[] = {
+        { "a preset file loaded at once", now, good, true, true, KDialogKind::information },
+        { "a file that does not load", now, bad, false, true, KDialogKind::warningOkCancel },
+        { "a preset stored into its slot", slot, good, false, false, KDialogKind::openFile },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        recording.writes.clear();
+        timed.framesBefore.clear();
+        const auto asked = timed.KgetRequests().size();
+        const auto framesBefore = device.KgetFrames().size();
+        timed.KaddAnswer (0, c.file.getFullPathName());
+        timed.KaddAnswer (0);
+        press (c.button);
+
+        const int values = (int) recording.writes.size();
+        EXPECT_EQ (c.valuesGo, values > 0);
+        const auto frames = journal.Ktake();
+        if (c.muted)
+        {
+            EXPECT_EQ ((juce::StringArray { KTest::KPembraMuteJournal::KmuteOn (0), KTest::KPembraMuteJournal::KmuteOff (values) }), frames);
+        }
+        else
+        {
+            EXPECT_TRUE (frames.isEmpty()) << frames.joinIntoString ("|");
+        }
+        ASSERT_EQ (asked + (c.told == KDialogKind::openFile ? 1 : 2), timed.KgetRequests().size());
+        EXPECT_EQ (c.told, timed.KgetRequests().back().kind);
+        if (c.muted)
+        {
+            EXPECT_EQ (framesBefore + 2, timed.framesBefore.back()) << "the user is told after the unmute";
+        }
+    }
 }
 
 TEST_F (CustomButtonView, SavingAPresetWarnsWhenTheFileCannotBeWritten)

@@ -135,9 +135,14 @@ namespace
     class CountingPropertyPanel : public KEditorPropertyPanel
     {
     public:
-        void KshowObjectProperties (KUndoableContainer*, bool, bool, const juce::Array<KBaseObject*>&) override { ++shown; }
+        void KshowObjectProperties (KUndoableContainer*, bool, bool, const juce::Array<KBaseObject*>& objects) override
+        {
+            ++shown;
+            lastShown = objects;
+        }
         void KsetPaletteMode (int) override {}
         int shown = 0;
+        juce::Array<KBaseObject*> lastShown;
     };
 
     class SampleSiteEditor : public ::testing::Test
@@ -182,6 +187,26 @@ namespace
             shownEditorComponent.setSize (width, height);
             shownEditor = std::make_unique<KTest::KOnDesktop> (shownEditorComponent, 240, 40);
             shownPalette = std::make_unique<KTest::KOnDesktop> (palette, 20, 40);
+        }
+
+        /** Presses on the point, drags onto the other one and lets go there, as a person
+            draws a link; waits until the drag's picture has left the desktop. */
+        void drawLink (KGUIIO& from, KGUIIO& onto)
+        {
+            const juce::Point<int> press { 5, 5 };
+            const auto over = from.getLocalPoint (&onto, press);
+            const int desktopBefore = juce::Desktop::getInstance().getNumComponents();
+            KTest::KmouseDown (from, press);
+            KTest::KmouseDrag (from, press + juce::Point<int> (8, 0));
+            KTest::KmouseDrag (from, over + juce::Point<int> (1, 0));
+            KTest::KmouseDrag (from, over);
+            KTest::KmouseUp (from, over, {});
+            // The drag's picture leaves the desktop only once its fade has ended, which on a
+            // loaded machine takes a while.
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&from, desktopBefore]
+            {
+                return ! from.isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= desktopBefore;
+            }, 20000));
         }
 
         KTest::KScopedProcessStateReset stateReset;
@@ -230,20 +255,7 @@ TEST_F (SampleSiteEditor, ModulesDroppedLinkedAndMovedAreTakenBackStepByStep)
     auto* from = viewOf (first)->KgetOutputPointView (0);
     auto* onto = viewOf (second)->KgetInputPointView (0);
     ASSERT_TRUE (from != nullptr && onto != nullptr);
-    const juce::Point<int> press { 5, 5 };
-    const auto over = from->getLocalPoint (onto, press);
-    const int desktopBeforeLink = juce::Desktop::getInstance().getNumComponents();
-    KTest::KmouseDown (*from, press);
-    KTest::KmouseDrag (*from, press + juce::Point<int> (8, 0));
-    KTest::KmouseDrag (*from, over + juce::Point<int> (1, 0));
-    KTest::KmouseDrag (*from, over);
-    KTest::KmouseUp (*from, over, {});
-    // The drag's picture leaves the desktop only once its fade has ended, which on a loaded
-    // machine takes a while.
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([from, desktopBeforeLink]
-    {
-        return ! from->isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= desktopBeforeLink;
-    }, 20000));
+    drawLink (*from, *onto);
     ASSERT_EQ (1u, from->KgetOutputLinks().size()) << log.KgetMessages().joinIntoString ("\n");
 
     // Both moved by a mouse drag of the first one's view.
@@ -272,6 +284,102 @@ TEST_F (SampleSiteEditor, ModulesDroppedLinkedAndMovedAreTakenBackStepByStep)
     EXPECT_TRUE (schematic.KisUndoBufferEmpty());
     EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetMessages().joinIntoString ("\n");
     editor->KremoveEditorListener (&listener);
+}
+
+TEST_F (SampleSiteEditor, ALinkJustDrawnIsWhatDeleteAndUndoTake)
+{
+    // In each editor an output that already feeds one input is drawn onto a free input: in the
+    // schematic, of a filter dropped from the palette for it (the design feeds all its inputs).
+    struct Case
+    {
+        const char* editorName;
+        const char* source;
+        const char* destination;
+    };
+    const Case cases[] = {
+        { "schematic", "High Band Limiter", nullptr },
+        { "control schematic", "Not Busy", "Either Call" },
+    };
+    struct Key
+    {
+        const char* name;
+        juce::KeyPress key;
+    };
+    const Key keys[] = {
+        { "Delete", juce::KeyPress (juce::KeyPress::deleteKey) },
+        { "Ctrl+Z", juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.editorName);
+        const bool schematicCase = juce::String (c.editorName) == "schematic";
+        KUndoableContainer* container = nullptr;
+        if (schematicCase)
+        {
+            container = site.KgetSchematic();
+            editor = std::make_unique<KSchematicEditor> (site.KgetSchematic());
+        }
+        else
+        {
+            container = site.KgetControlSchematic();
+            editor = std::make_unique<KControlSchematicEditor> (site.KgetControlSchematic());
+        }
+        editor->KinstantiateContainerGUIComponent();
+        show (*editor, 1300, 900);
+        KComponent* destination = nullptr;
+        if (c.destination != nullptr)
+        {
+            destination = moduleNamed (*container, c.destination);
+        }
+        else
+        {
+            auto* lowCut = moduleNamed (*container, "Low Cut");
+            ASSERT_NE (nullptr, lowCut);
+            palette.dragOnto (KBaseEditor::kDragKindModule, lowCut->KgetDefinition(), *editor, { 605, 582 });
+            destination = dynamic_cast<KComponent*> (container->KgetChild (container->KgetNumChildren() - 1));
+        }
+        container->KclearUndoBuffer();
+
+        auto* source = moduleNamed (*container, c.source);
+        ASSERT_TRUE (source != nullptr && destination != nullptr);
+        auto* from = viewOf (source)->KgetOutputPointView (0);
+        ASSERT_NE (nullptr, from);
+        // The first input of the destination that nothing feeds yet and that takes the output.
+        KGUIIO* onto = nullptr;
+        auto* destinationView = viewOf (destination);
+        for (int i = 0; i < destinationView->KgetNumInputPointViews() && onto == nullptr; ++i)
+            if (auto* point = destinationView->KgetInputPointView (i);
+                point != nullptr && point->KgetInputLink() == nullptr && point->KisLinkableWith (from->KgetPointIdentity()))
+                onto = point;
+        ASSERT_NE (nullptr, onto);
+        const size_t linksBefore = from->KgetOutputLinks().size();
+
+        for (const auto& k : keys)
+        {
+            SCOPED_TRACE (k.name);
+            drawLink (*from, *onto);
+            ASSERT_EQ (linksBefore + 1, from->KgetOutputLinks().size()) << log.KgetMessages().joinIntoString ("\n");
+            auto* drawn = onto->KgetInputLink();
+            ASSERT_NE (nullptr, drawn);
+
+            // Drawn selected, shown in the inspector, and the keys go to the editor.
+            EXPECT_EQ (juce::Array<KGUILink*> { drawn }, editor->KgetSelectedLinks());
+            EXPECT_EQ (juce::Array<KBaseObject*> { drawn }, panel.lastShown);
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([this] { return editor->hasKeyboardFocus (false); }));
+
+            if (schematicCase && k.key.getKeyCode() == juce::KeyPress::deleteKey)
+                EXPECT_TRUE (KTest::KwriteSnapshot (*editor, "sample-site-schematic-link-drawn").existsAsFile());
+
+            KTest::KpressKey (*editor, k.key);
+            EXPECT_EQ (linksBefore, from->KgetOutputLinks().size());
+            EXPECT_EQ (nullptr, onto->KgetInputLink());
+            EXPECT_TRUE (editor->KgetSelectedLinks().isEmpty());
+        }
+        shownEditor.reset();
+        editor.reset();
+    }
+    EXPECT_TRUE (log.KgetMessages().isEmpty()) << log.KgetMessages().joinIntoString ("\n");
 }
 
 TEST_F (SampleSiteEditor, ProjectEditorOpensTheOptionsOfANewCardDevice)

@@ -6,6 +6,7 @@
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KPembraDeviceProxyManager.h"
 #include "proxies/tests/KDSPRecordingProxy.h"
+#include "proxies/tests/KPembraMuteJournal.h"
 #include "services/tests/KPembraCommandRecorder.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KModelTestSupport.h"
@@ -21,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 // The buttons of the T4 processor's pages: page buttons that the editor follows, link toggles,
 // and the preset page's speaker parameters and preset files, with the device muted while a
@@ -68,54 +68,8 @@ namespace
         }
     };
 
-    /** The device as the command peer sees it: every frame, and how many parameter values
-        had gone out when it came. */
-    class MuteJournal
-    {
-    public:
-        MuteJournal (KTest::KPembraCommandRecorder& deviceToWatch, const std::vector<KTest::KRecordedDSPWrite>& writesToWatch)
-            : device (deviceToWatch), writes (writesToWatch)
-        {
-            device.Kdevice().KsetRequestObserver ([this] (const std::string& request) {
-                if (KTest::KPembraDeviceSimulator::KcommandWordOf (request) == "KeepAlive")
-                    return;
-                // The console waits for the answer meanwhile: the journal of writes stands still.
-                const std::lock_guard<std::mutex> lock (mutex);
-                frames.add (juce::String (request) + " after " + juce::String ((int) writes.size()));
-            });
-        }
-
-        ~MuteJournal() { device.Kdevice().KsetRequestObserver ({}); }
-
-        juce::StringArray Ktake()
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            auto taken = frames;
-            frames.clear();
-            return taken;
-        }
-
-    private:
-        KTest::KPembraCommandRecorder& device;
-        const std::vector<KTest::KRecordedDSPWrite>& writes;
-        std::mutex mutex;
-        juce::StringArray frames;
-    };
-
-    /** Answers from its script and notes, with each question, how many frames the device had
-        seen by then. */
-    class TimedAnswerer : public KTest::KScriptedDialogAnswerer
-    {
-    public:
-        KDialogAnswer KshowDialog (const KDialogRequest& request) override
-        {
-            framesBefore.push_back (device != nullptr ? device->KgetFrames().size() : 0);
-            return KTest::KScriptedDialogAnswerer::KshowDialog (request);
-        }
-
-        KTest::KPembraCommandRecorder* device = nullptr;
-        std::vector<int> framesBefore;
-    };
+    using MuteJournal = KTest::KPembraMuteJournal;
+    using TimedAnswerer = KTest::KFrameTimedAnswerer;
 
     class ProcessorControlPanelT4ButtonsTest : public ::testing::Test
     {
