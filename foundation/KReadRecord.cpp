@@ -42,6 +42,19 @@ namespace
         return key;
     }
 
+    // Whether two elements have the same identity (identityOf), without spelling it out.
+    bool sameIdentity (const juce::XmlElement& a, const juce::XmlElement& b)
+    {
+        for (const auto* identity : kIdentityAttributes)
+        {
+            const auto* inA = a.hasAttribute (identity) ? &a.getStringAttribute (identity) : nullptr;
+            const auto* inB = b.hasAttribute (identity) ? &b.getStringAttribute (identity) : nullptr;
+            if ((inA == nullptr) != (inB == nullptr) || (inA != nullptr && *inA != *inB))
+                return false;
+        }
+        return true;
+    }
+
     // The written children of one name, which the read children of that name take: the one
     // in turn when it is the same child (the same identity), else the one of the same
     // identity, else, once every read child has had its turn, the first one left.
@@ -67,9 +80,10 @@ namespace
             if (next == elements.size())
                 return nullptr;
 
-            const auto key = identityOf (read);
-            if (identityOf (*elements[next]) == key)
+            if (sameIdentity (read, *elements[next]))
                 return take (next++);
+
+            const auto key = identityOf (read);
 
             if (! indexed)
             {
@@ -156,24 +170,30 @@ void KReadRecord::KnoteAttributeConverted (const juce::XmlElement& element, cons
         own->attributesConverted.addIfNotAlreadyThere (attribute);
 }
 
+juce::String KReadRecord::Path::KdescribePath() const
+{
+    const auto here = KUtility::KdescribeXmlElement (*element);
+    return parent != nullptr ? parent->KdescribePath() + " / " + here : here;
+}
+
+void KReadRecord::KnoteReplaced (const juce::XmlElement& element)
+{
+    if (auto* own = notesFor (element))
+        own->replaced = true;
+}
+
 void KReadRecord::KcompareWithWritten (const juce::XmlElement& read, const juce::XmlElement& written, KNotKeptReport& report,
                                        const juce::String& owner) const
 {
-    compare (read, written, report, owner, {});
-}
-
-void KReadRecord::KaddElementNotKept (const juce::XmlElement& element, KNotKeptReport& report, const juce::String& owner) const
-{
-    ++report.elementCount;
-    report.elementNames.addIfNotAlreadyThere (readRecordName (element));
-    KUtility::KwriteLogText (K_LOG_WARNING, owner + ": Element " + KUtility::KdescribeXmlElement (element)
-                                                + " is not saved back: left out. Skipping");
+    compare (read, written, report, owner, nullptr);
 }
 
 void KReadRecord::compare (const juce::XmlElement& read, const juce::XmlElement& written, KNotKeptReport& report,
-                           const juce::String& owner, const juce::String& path) const
+                           const juce::String& owner, const Path* parent) const
 {
-    const auto here = path.isEmpty() ? KUtility::KdescribeXmlElement (read) : path + " / " + KUtility::KdescribeXmlElement (read);
+    // The path is spelled out only for a log line: most elements have none.
+    const Path path { parent, &read };
+    const auto here = [&path] { return path.KdescribePath(); };
     const auto* own = findNotes (read);
 
     for (int i = 0; i < read.getNumAttributes(); ++i)
@@ -187,7 +207,7 @@ void KReadRecord::compare (const juce::XmlElement& read, const juce::XmlElement&
         ++report.attributeCount;
         report.attributeNames.addIfNotAlreadyThere (name);
         KUtility::KwriteLogText (K_LOG_WARNING, owner + ": Attribute " + name + "=\"" + read.getAttributeValue (i).substring (0, kLoggedValueLength)
-                                                    + "\" of " + here + (valueNotKept ? " is not kept as read" : " is not saved back")
+                                                    + "\" of " + here() + (valueNotKept ? " is not kept as read" : " is not saved back")
                                                     + ": left out. Skipping");
     }
 
@@ -219,6 +239,14 @@ void KReadRecord::compare (const juce::XmlElement& read, const juce::XmlElement&
     last = 0;
     for (auto* child : read.getChildIterator())
     {
+        // A section replaced by a later one is what the load dropped: the later one is the
+        // one written back.
+        if (const auto* childNotes = findNotes (*child); childNotes != nullptr && childNotes->replaced)
+        {
+            pairs.push_back ({ child, nullptr });
+            continue;
+        }
+
         auto* same = findChildren (children, readRecordName (*child), last);
         pairs.push_back ({ child, same != nullptr ? same->takeSame (*child) : nullptr });
         if (pairs.back().second == nullptr)
@@ -234,17 +262,20 @@ void KReadRecord::compare (const juce::XmlElement& read, const juce::XmlElement&
         if (counterpart != nullptr)
         {
             if (! child->isTextElement())
-                compare (*child, *counterpart, report, owner, here);
+                compare (*child, *counterpart, report, owner, &path);
             continue;
         }
 
-        if (const auto* childNotes = findNotes (*child); childNotes != nullptr && childNotes->converted)
+        const auto* childNotes = findNotes (*child);
+        if (childNotes != nullptr && childNotes->converted)
             continue;
 
+        const bool replaced = childNotes != nullptr && childNotes->replaced;
         ++report.elementCount;
         report.elementNames.addIfNotAlreadyThere (readRecordName (*child));
-        KUtility::KwriteLogText (K_LOG_WARNING, owner + ": Element " + KUtility::KdescribeXmlElement (*child) + " of " + here
-                                                    + " is not saved back: left out. Skipping");
+        KUtility::KwriteLogText (K_LOG_WARNING, owner + ": Element " + KUtility::KdescribeXmlElement (*child) + " of " + here()
+                                                    + (replaced ? " is replaced by a later one" : " is not saved back")
+                                                    + ": left out. Skipping");
     }
 }
 

@@ -47,31 +47,44 @@ public:
     /** Notes that one attribute of the element was read and converted into another form. */
     static void KnoteAttributeConverted (const juce::XmlElement& element, const juce::String& attribute);
 
+    /** Notes that the element was read and then replaced whole by a later element of its
+        name (a section given again, where the last one wins): it is not kept, with all it
+        holds, and is not matched with what is written back. */
+    static void KnoteReplaced (const juce::XmlElement& element);
+
     /** Compares read (the element a load read) with written (the element the loaded objects
         write for it) and adds to report, and to the log under owner ("KClass->Kmethod"), what
         read holds that written lacks: an element whose name written holds fewer times (the
         children of one name are matched by their order), an attribute written lacks, text
-        written lacks, and the values noted in this record. What was noted converted is
-        passed over. */
+        written lacks, and the elements and values noted in this record. What was noted
+        converted is passed over. */
     void KcompareWithWritten (const juce::XmlElement& read, const juce::XmlElement& written, KNotKeptReport& report,
                               const juce::String& owner) const;
 
-    /** Adds one element read that is not kept at all, with all it holds (a section that no
-        object writes back), to report and the log. */
-    void KaddElementNotKept (const juce::XmlElement& element, KNotKeptReport& report, const juce::String& owner) const;
 
 private:
     struct Notes
     {
         bool converted = false;
+        bool replaced = false;
         juce::StringArray valuesNotKept;
         juce::StringArray attributesConverted;
+    };
+
+    /** Where an element stands: its parents' links, up to the root. */
+    struct Path
+    {
+        const Path* parent;
+        const juce::XmlElement* element;
+
+        /** "ROOT / ELEMENT \"name\" / ..." as KdescribeXmlElement names each. */
+        juce::String KdescribePath() const;
     };
 
     static Notes* notesFor (const juce::XmlElement& element);
     const Notes* findNotes (const juce::XmlElement& element) const;
     void compare (const juce::XmlElement& read, const juce::XmlElement& written, KNotKeptReport& report, const juce::String& owner,
-                  const juce::String& path) const;
+                  const Path* parent) const;
 
     KReadRecord* previous = nullptr;
     std::unordered_map<const juce::XmlElement*, Notes> notes;

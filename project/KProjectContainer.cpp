@@ -8,6 +8,7 @@
 #include "devices/KDanteLuaDevice.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "model/KObjectIDTable.h"
 #include "foundation/KCheckedAttributes.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KLocalizedText.h"
@@ -409,16 +410,22 @@ bool KProjectContainer::KloadXML (const juce::XmlElement& element)
     if (! KDocumentContainer::KloadXML (element))
         return false;
 
+    // The first preset list is read; one given again is not, and the open names it.
     bool hadPresetList = false;
     for (auto* child : element.getChildIterator())
     {
         if (! projectIsTag (*child, KProjectXml::PROJECT_PRESET_LIST))
             continue;
 
+        if (hadPresetList)
+        {
+            KReadRecord::KnoteReplaced (*child);
+            continue;
+        }
+
         hadPresetList = true;
         if (presetContainer == nullptr || ! presetContainer->KloadXML (*child))
             return false;
-        break;
     }
 
     if (! hadPresetList && presetContainer != nullptr)
@@ -440,21 +447,26 @@ bool KProjectContainer::KloadXML (const juce::XmlElement& element)
         presetContainer->KrebuildPresetLists();
     }
 
-    // One scheduler and one control schematic, the first of each as the first preset list:
-    // a section given again is not read, and the open tells the user it is not kept.
-    bool hadScheduler = false, hadControlSchematic = false;
+    // Every scheduler and every control schematic is read in turn, each over the one before:
+    // the last of each wins, and the open names the ones it replaced.
+    const juce::XmlElement* lastScheduler = nullptr;
+    const juce::XmlElement* lastControlSchematic = nullptr;
     for (auto* child : element.getChildIterator())
     {
-        if (projectIsTag (*child, KProjectXml::SCHEDULER) && scheduleContainer != nullptr && ! hadScheduler)
+        if (projectIsTag (*child, KProjectXml::SCHEDULER) && scheduleContainer != nullptr)
         {
-            hadScheduler = true;
+            if (lastScheduler != nullptr)
+                KReadRecord::KnoteReplaced (*lastScheduler);
+            lastScheduler = child;
             scheduleContainer->KremoveAllChildren();
             if (! scheduleContainer->KloadXML (*child))
                 return false;
         }
-        else if (projectIsTag (*child, KProjectXml::CTL_SCHEMATIC) && controlSchematic != nullptr && ! hadControlSchematic)
+        else if (projectIsTag (*child, KProjectXml::CTL_SCHEMATIC) && controlSchematic != nullptr)
         {
-            hadControlSchematic = true;
+            if (lastControlSchematic != nullptr)
+                KReadRecord::KnoteReplaced (*lastControlSchematic);
+            lastControlSchematic = child;
             controlSchematic->KremoveAllChildren();
             controlSchematic->KclearUndoBuffer();
             if (! controlSchematic->KloadXML (*child))
@@ -554,6 +566,11 @@ KBaseObject* KProjectContainer::KcreateObjectEditorForChild (KBaseObject* parent
 bool KProjectContainer::KacceptsContainerMask (int mask)
 {
     return (mask & 1) != 0;
+}
+
+bool KProjectContainer::KholdsChild (KBaseObject& child)
+{
+    return dynamic_cast<KBaseDevice*> (&child) != nullptr || KObjectIDTable::KisSystemViewObjectID (child.KgetObjectID());
 }
 
 void KProjectContainer::KremoveChild (KBaseObject* child)

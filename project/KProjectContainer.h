@@ -125,6 +125,9 @@ public:
     /** Bit 0. */
     bool KacceptsContainerMask (int mask) override;
 
+    /** Devices and the system view's components and drawing items (their object IDs). */
+    bool KholdsChild (KBaseObject& child) override;
+
     /** The document's add; then a newly placed Pembra DSP device takes the free scheduler and
         controller roles, and a site master takes the scheduler role from every device. */
     void KaddChild (KBaseObject* child) override;

@@ -226,6 +226,9 @@ TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneA
     const juce::String analogInputs ("<COMPONENT DEF_ID=\"3\" COMP_ID=\"5\"");
     const juce::String audioLink ("<LA_LNK DEF_ID=\"290000\"");
     const juce::String logicInput ("<LL_IN DEF_ID=\"280001\"");
+    const juce::String pageLabel ("<COMPONENT DEF_ID=\"112100\" COMP_ID=\"1\"");
+    const juce::String controlBlock ("<COMPONENT DEF_ID=\"800101\" COMP_ID=\"2\"");
+    const juce::String hardware ("<COMPONENT DEF_ID=\"65530\"");
 
     struct Case
     {
@@ -251,6 +254,15 @@ TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneA
         { "a link of no object", audioLink, "<LA_LNK DEF_ID=\"9999999\"", nullptr, 1, 1 },
         { "a link with a DEF_ID that is no number", audioLink, "<LA_LNK DEF_ID=\"abc\"", "LA_LNK", 0, 0 },
         { "a link under an element of another kind's links", audioLink, "<LL_LNK DEF_ID=\"290000\"", nullptr, 1, 1 },
+        { "a page's label made a DSP module", pageLabel, "<COMPONENT DEF_ID=\"3\" COMP_ID=\"1\"", "COMPONENT", 0, 0 },
+        { "a page's label made a system component", pageLabel, "<COMPONENT DEF_ID=\"70000\" COMP_ID=\"1\"", "COMPONENT", 0, 0 },
+        { "a page's label made a control block", pageLabel, "<COMPONENT DEF_ID=\"800101\" COMP_ID=\"1\"", "COMPONENT", 0, 0 },
+        { "a control block made a dial", controlBlock, "<COMPONENT DEF_ID=\"112000\" COMP_ID=\"2\"", "COMPONENT \"Either Call\"", 0, 0 },
+        { "a control block made a system component", controlBlock, "<COMPONENT DEF_ID=\"70000\" COMP_ID=\"2\"", "COMPONENT \"Either Call\"", 0, 0 },
+        { "a control block made a DSP module", controlBlock, "<COMPONENT DEF_ID=\"3\" COMP_ID=\"2\"", "COMPONENT \"Either Call\"", 0, 0 },
+        { "a processor's hardware module made its system module", hardware, "<COMPONENT DEF_ID=\"65533\"", "COMPONENT \"Hardware\"", 0, 0 },
+        { "a project's system component made a control block", processor, "<COMPONENT DEF_ID=\"800101\" NAME=\"Loose\"/>" + processor,
+          "COMPONENT \"Loose\"", 0, 0 },
     };
 
     for (const auto& c : cases)
@@ -272,6 +284,57 @@ TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneA
         ASSERT_TRUE (result.saved) << "a project that opens saves without a question";
         EXPECT_EQ (result.elementsRead - c.elementsLeftOut, result.elementsSaved);
         EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+}
+
+// A file that would open and then fail every save is refused at open with the object it
+// cannot save: a DSP module of a class that has no module definition is never counted by the
+// save's compile, which then refuses the design ("Internal Error. Code=SCH0002") whatever the
+// user does. A design the user can mend in the editor (two modules feeding each other) still
+// opens; its save says why it cannot be compiled.
+TEST_F (ProjectRoundTripTest, AFileNoSaveCouldWriteIsRefusedAtOpenWithItsObject)
+{
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const juce::String analogInputs ("<COMPONENT DEF_ID=\"3\" COMP_ID=\"5\"");
+    const juce::String lowCut ("<COMPONENT DEF_ID=\"24\"");
+    const juce::String foyer ("NAME=\"Foyer Processor\"");
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* refusal;  // null: it opens, and its save is refused with its reason
+    };
+    const Case cases[] = {
+        { "an input module given a class without a definition", roundTripEdit (site, analogInputs, "<COMPONENT DEF_ID=\"523\" COMP_ID=\"5\""),
+          "COMPONENT \"Analog Inputs\"" },
+        { "a module between others given such a class", roundTripEdit (site, lowCut, "<COMPONENT DEF_ID=\"534\""), "COMPONENT \"Low Cut\"" },
+        { "a module of the second processor given such a class",
+          site.substring (0, site.indexOf (foyer))
+              + roundTripEdit (site.substring (site.indexOf (foyer)), analogInputs, "<COMPONENT DEF_ID=\"535\" COMP_ID=\"5\""),
+          "COMPONENT \"Analog Inputs\"" },
+        { "two modules feeding each other",
+          roundTripEdit (roundTripEdit (site, "<LA_LNK DEF_ID=\"290000\" SRCID=\"16\" DSTID=\"17\">\n</LA_LNK>", ""),
+                         "SRCID=\"18\" DSTID=\"19\">", "SRCID=\"18\" DSTID=\"17\">"),
+          nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto asked = answerer.KgetRequests().size();
+        const auto result = roundTrip (c.text);
+        if (c.refusal != nullptr)
+        {
+            EXPECT_FALSE (result.opened);
+            EXPECT_TRUE (result.refusal.contains (c.refusal)) << result.refusal;
+            continue;
+        }
+
+        ASSERT_TRUE (result.opened) << result.refusal;
+        EXPECT_FALSE (result.saved);
+        ASSERT_LT (asked, answerer.KgetRequests().size());
+        EXPECT_TRUE (answerer.KgetRequests().back().message.contains ("Code=SCH0002")) << answerer.KgetRequests().back().message;
     }
 }
 
@@ -417,8 +480,11 @@ TEST_F (ProjectRoundTripTest, WhatNoLoaderTakesUnderAnyElementIsNamedInTheNotice
     }
 }
 
-// A section the project holds once, given twice: the first is read, the second is named in
-// the notice; nothing else is lost and the save opens without a word.
+// A section the project holds once, given twice: the first preset list is read, and of the
+// scheduler, the control schematic and a processor's system module the last one wins, each
+// read over the one before. The one not kept is named in the notice, whole, and nothing of it
+// is matched with what the save writes (an attribute only it has is not named apart); nothing
+// else is lost and the save opens without a word.
 TEST_F (ProjectRoundTripTest, ASectionGivenTwiceIsNamedInTheNotice)
 {
     const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
@@ -440,15 +506,21 @@ TEST_F (ProjectRoundTripTest, ASectionGivenTwiceIsNamedInTheNotice)
         const char* name;
         juce::String text;
         const char* tag;
-        const char* kept;  // what the save holds of the first
-        const char* lost;  // what it holds nowhere, of the second
+        const char* kept;     // what the save holds of the one kept
+        const char* dropped;  // what it holds nowhere, of the one not kept
     };
     const Case cases[] = {
         { "two preset lists", twice (populated, "PROJECT_PRESET_LIST", "\"Morning\"", "\"Noon\""), "PROJECT_PRESET_LIST", "\"Morning\"", "\"Noon\"" },
-        { "two schedulers", twice (populated, "SCHEDULER", "PRESET_ID=\"3\"", "PRESET_ID=\"0\""), "SCHEDULER", "PRESET_ID=\"3\"", "PRESET_ID=\"0\"" },
-        { "two control schematics", twice (site, "CTL_SCHEMATIC", "\"Either Call\"", "\"Neither Call\""), "CTL_SCHEMATIC", "\"Either Call\"", "\"Neither Call\"" },
+        { "two schedulers", twice (populated, "SCHEDULER", "PRESET_ID=\"3\"", "PRESET_ID=\"0\""), "SCHEDULER", "PRESET_ID=\"0\"", "PRESET_ID=\"3\"" },
+        { "two control schematics", twice (site, "CTL_SCHEMATIC", "\"Either Call\"", "\"Neither Call\""), "CTL_SCHEMATIC", "\"Neither Call\"",
+          "\"Either Call\"" },
+        { "two control schematics, the first with a title", roundTripEdit (twice (site, "CTL_SCHEMATIC", "\"Either Call\"", "\"Neither Call\""),
+                                                                          "<CTL_SCHEMATIC ", "<CTL_SCHEMATIC DOC_TITLE=\"Old\" "),
+          "CTL_SCHEMATIC", "\"Neither Call\"", "DOC_TITLE" },
         { "two projects", twice (populated, "PROJECT", "NAME=\"Processor\"", "NAME=\"Other Processor\""), "PROJECT", "\"Processor\"", "\"Other Processor\"" },
-        { "a processor's hardware module twice", twice (site, "HW_COMP", "NAME=\"", "NAME=\"Other "), "HW_COMP", "", "\"Other " },
+        { "a processor's hardware module twice", roundTripEdit (twice (site, "HW_COMP", "NAME=\"Hardware\"", "NAME=\"Hall Hardware\""),
+                                                                "NAME=\"Hardware\"", "NAME=\"Old Hardware\""),
+          "HW_COMP", "\"Hall Hardware\"", "\"Old Hardware\"" },
     };
 
     for (const auto& c : cases)
@@ -461,15 +533,18 @@ TEST_F (ProjectRoundTripTest, ASectionGivenTwiceIsNamedInTheNotice)
         EXPECT_EQ (0, result.notKept.attributeCount) << roundTripNames (result.notKept);
         ASSERT_TRUE (result.saved);
         EXPECT_TRUE (result.firstSave.contains (c.kept));
-        EXPECT_FALSE (result.firstSave.contains (c.lost));
+        EXPECT_FALSE (result.firstSave.contains (c.dropped));
         EXPECT_TRUE (result.notKeptOnReopen.KisEmpty()) << roundTripNames (result.notKeptOnReopen);
         EXPECT_EQ (result.firstSave, result.secondSave);
     }
+
+    // The log says which one went: the earlier, replaced by the later.
+    roundTrip (twice (populated, "SCHEDULER", "PRESET_ID=\"3\"", "PRESET_ID=\"0\""));
+    EXPECT_TRUE (log.Kcontains ("Element SCHEDULER \"Name\" of KELVAN / PROJECT \"Name\" is replaced by a later one: left out. Skipping"));
 }
 
-// A number outside its field is never wrapped without a word: a 32-bit field reads it as its
-// default, a 16-bit one by its low bits as files always were read; either way the notice names
-// its attribute.
+// A number outside its field is never wrapped into another: it reads as the field's default
+// and the notice names its attribute.
 TEST_F (ProjectRoundTripTest, ANumberOutsideItsFieldIsNamedAndNeverWrapped)
 {
     const auto populated = roundTripPopulatedFile().loadFileAsString();
@@ -487,7 +562,8 @@ TEST_F (ProjectRoundTripTest, ANumberOutsideItsFieldIsNamedAndNeverWrapped)
         { "a project type of 2^63", populated, "PROJECT_TYPE=\"1\"", "PROJECT_TYPE=\"9223372036854775808\"", "PROJECT_TYPE", "PROJECT_TYPE=\"0\"" },
         { "a project width of 2^31", populated, "<PROJECT DEF_ID=\"130001\" WIDTH=\"10\"", "<PROJECT DEF_ID=\"130001\" WIDTH=\"2147483648\"", "WIDTH",
           "<PROJECT DEF_ID=\"130001\" HEIGHT=\"10\"" },
-        { "a power-on preset beyond 16 bits", populated, "POWERON_PRESET=\"3\"", "POWERON_PRESET=\"65539\"", "POWERON_PRESET", "POWERON_PRESET=\"3\"" },
+        { "a power-on preset beyond 16 bits", populated, "POWERON_PRESET=\"3\"", "POWERON_PRESET=\"65539\"", "POWERON_PRESET", "PROJECT_ID=" },
+        { "a negative power-on preset", populated, "POWERON_PRESET=\"3\"", "POWERON_PRESET=\"-65533\"", "POWERON_PRESET", "PROJECT_ID=" },
         { "a link's source beyond 16 bits", site, "SRCID=\"5\" DSTID=\"7\">", "SRCID=\"65541\" DSTID=\"7\">", "SRCID", "" },
     };
 
