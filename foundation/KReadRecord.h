@@ -61,6 +61,12 @@ public:
     void KcompareWithWritten (const juce::XmlElement& read, const juce::XmlElement& written, KNotKeptReport& report,
                               const juce::String& owner) const;
 
+    /** As above, with what the loaded objects wrote as the text of a document (UTF-8), which
+        is read only as far as the comparison needs. False, with nothing added, when the text
+        is no document. */
+    bool KcompareWithWrittenText (const juce::XmlElement& read, const void* data, size_t size, KNotKeptReport& report,
+                                  const juce::String& owner) const;
+
 
 private:
     struct Notes
@@ -71,20 +77,9 @@ private:
         juce::StringArray attributesConverted;
     };
 
-    /** Where an element stands: its parents' links, up to the root. */
-    struct Path
-    {
-        const Path* parent;
-        const juce::XmlElement* element;
-
-        /** "ROOT / ELEMENT \"name\" / ..." as KdescribeXmlElement names each. */
-        juce::String KdescribePath() const;
-    };
-
     static Notes* notesFor (const juce::XmlElement& element);
     const Notes* findNotes (const juce::XmlElement& element) const;
-    void compare (const juce::XmlElement& read, const juce::XmlElement& written, KNotKeptReport& report, const juce::String& owner,
-                  const Path* parent) const;
+    class Comparison;
 
     KReadRecord* previous = nullptr;
     std::unordered_map<const juce::XmlElement*, Notes> notes;

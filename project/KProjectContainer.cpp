@@ -279,17 +279,18 @@ bool KProjectContainer::KloadProjectXML (const juce::File& source, juce::String&
         return false;
     }
 
-    kfindWhatLoadDidNotKeep (*document, record);
+    kfindWhatLoadDidNotKeep (*document, record, (size_t) juce::jmax ((juce::int64) 0, source.getSize()));
     notKeptByLoad.replacedCharacters = decoding.replacedCharacters;
     notKeptByLoad.firstReplacedLine = decoding.firstReplacedLine;
     return true;
 }
 
-void KProjectContainer::kfindWhatLoadDidNotKeep (const juce::XmlElement& root, const KReadRecord& record)
+void KProjectContainer::kfindWhatLoadDidNotKeep (const juce::XmlElement& root, const KReadRecord& record, size_t sizeRead)
 {
     // What the project writes back, envelope and all, as a save writes it; what the file
     // holds and that lacks is what a save would drop.
-    juce::MemoryOutputStream written;
+    // About as much as was read: the text is written without growing its buffer many times.
+    juce::MemoryOutputStream written (sizeRead + sizeRead / 8 + 4096);
     if (! KUtility::KwriteXMLFileHeader (written, K_XML_TYPE_SYSTEM) || ! KsaveXML (written, 1, 0, 0)
         || ! KUtility::KwriteXMLFileFooter (written))
     {
@@ -297,20 +298,12 @@ void KProjectContainer::kfindWhatLoadDidNotKeep (const juce::XmlElement& root, c
         return;
     }
 
-    juce::String error;
-    const auto writtenRoot = KUtility::KparseOutsideXMLText (written.toUTF8(), &error);
-    if (writtenRoot == nullptr)
-    {
-        KUtility::KwriteLogText (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project written back does not read: " + error
-                                                  + ". Skipping the check of what it keeps");
-        return;
-    }
-
     // The header names the kind and the writer of the document, which every save writes anew.
     if (auto* header = root.getChildByName (KXmlNames::kHeader))
         KReadRecord::KnoteConverted (*header);
 
-    record.KcompareWithWritten (root, *writtenRoot, notKeptByLoad, kProjectLoader);
+    if (! record.KcompareWithWrittenText (root, written.getData(), written.getDataSize(), notKeptByLoad, kProjectLoader))
+        KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project written back does not read. Skipping the check of what it keeps");
 }
 
 juce::String KProjectContainer::kobjectRefusedByLoad() const

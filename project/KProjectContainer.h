@@ -334,9 +334,9 @@ private:
     /** The object whose reading failed the last load, as the user is told of it. */
     juce::String kobjectRefusedByLoad() const;
 
-    /** Compares the document read (root) with what the loaded project writes back, into
-        notKeptByLoad. */
-    void kfindWhatLoadDidNotKeep (const juce::XmlElement& root, const KReadRecord& record);
+    /** Compares the document read (root, from a file of sizeRead bytes) with what the loaded
+        project writes back, into notKeptByLoad. */
+    void kfindWhatLoadDidNotKeep (const juce::XmlElement& root, const KReadRecord& record, size_t sizeRead);
 
     struct DeviceTables
     {

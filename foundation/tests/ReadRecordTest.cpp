@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
     std::unique_ptr<juce::XmlElement> readRecordParse (const char* text)
@@ -27,6 +29,18 @@ namespace
         if (load)
             load (*readElement);
         record.KcompareWithWritten (*readElement, *writtenElement, report, "KTest::Kload");
+
+        // The written text, read as the open reads it, tells the same: in the form the console
+        // writes, and in a form only expat reads (a comment ahead).
+        for (const juce::String& text : { juce::String ("<?xml version=\"1.0\" ?>\n") + written, juce::String ("<!-- -->") + written })
+        {
+            KNotKeptReport fromText;
+            EXPECT_TRUE (record.KcompareWithWrittenText (*readElement, text.toRawUTF8(), text.getNumBytesAsUTF8(), fromText, "KTest::Kload"));
+            EXPECT_EQ (report.elementCount, fromText.elementCount) << text;
+            EXPECT_EQ (report.elementNames, fromText.elementNames) << text;
+            EXPECT_EQ (report.attributeCount, fromText.attributeCount) << text;
+            EXPECT_EQ (report.attributeNames, fromText.attributeNames) << text;
+        }
         return report;
     }
 }
@@ -60,6 +74,12 @@ TEST (ReadRecord, WhatIsNotWrittenBackIsNamed)
         { "a class number the save changes", "<P><C DEF_ID=\"70015\" X=\"1\"/></P>", "<P><C DEF_ID=\"70020\" X=\"1\"/></P>", 0, "", 0, "" },
         { "text", "<P>words<C/></P>", "<P><C/></P>", 1, "#text", 0, "" },
         { "two of each, names once", "<P Z=\"1\"><C Z=\"1\"/><D/><D/></P>", "<P><C/></P>", 2, "D", 2, "Z" },
+        { "names told apart by their references", "<P><C NAME=\"a&amp;b\" X=\"1\"/><C NAME=\"a&lt;b\"/></P>",
+          "<P><C NAME=\"a&lt;b\"></C>\n<C NAME=\"a&amp;b\" X=\"1\"></C></P>", 0, "", 0, "" },
+        { "a name with a character reference", "<P><C NAME=\"A\"/><C NAME=\"B\" X=\"1\"/></P>", "<P><C NAME=\"&#66;\" X=\"1\"/><C NAME=\"A\"/></P>",
+          0, "", 0, "" },
+        { "text kept", "<P>words<C/></P>", "<P>\n  other words <C></C></P>", 0, "", 0, "" },
+        { "written text that is white space only", "<P>words</P>", "<P>\n \t</P>", 1, "#text", 0, "" },
     };
 
     for (const auto& c : cases)
@@ -70,6 +90,22 @@ TEST (ReadRecord, WhatIsNotWrittenBackIsNamed)
         EXPECT_EQ (juce::StringArray::fromTokens (c.elementNames, ",", {}), report.elementNames);
         EXPECT_EQ (c.attributes, report.attributeCount);
         EXPECT_EQ (juce::StringArray::fromTokens (c.attributeNames, ",", {}), report.attributeNames);
+    }
+}
+
+// Written text that is no document (its tags crossed, cut short) is compared with nothing and
+// said to be so, in either reading.
+TEST (ReadRecord, WrittenTextThatIsNoDocumentIsNotCompared)
+{
+    const auto read = readRecordParse ("<P><C/></P>");
+    ASSERT_NE (nullptr, read);
+    const KReadRecord record;
+    for (const char* written : { "<P><C></P></C>", "<?xml version=\"1.0\" ?><P><C>", "<!-- --><P><C></P></C>", "", "<P></P><Q></Q>" })
+    {
+        SCOPED_TRACE (written);
+        KNotKeptReport report;
+        EXPECT_FALSE (record.KcompareWithWrittenText (*read, written, std::strlen (written), report, "KTest::Kload"));
+        EXPECT_TRUE (report.KisEmpty());
     }
 }
 
