@@ -176,7 +176,9 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
         // The deepest element that failed tells the user most: a child container's own refused
         // child, or the object inside the child that the child could not read, with the child.
         const auto child = childElementText (childElement);
-        if (refusedInside.isNotEmpty())
+        if (refusedInside.isNotEmpty() && ! refusedInside.containsChar ('"'))
+            childRefusedByLoad = refusedInside + " (" + child + ")"; // an object without a name is found by its container's
+        else if (refusedInside.isNotEmpty())
             childRefusedByLoad = refusedInside;
         else if (scope.KgetRefusedObject().isNotEmpty() && scope.KgetRefusedObject() != child)
             childRefusedByLoad = scope.KgetRefusedObject() + " (" + child + ")";
