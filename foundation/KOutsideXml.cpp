@@ -223,8 +223,10 @@ namespace
         if (close == std::string::npos)
             return {};
 
-        // An encoding name is Latin letters, digits, '.', '_' and '-'; anything else is shown as read.
-        return juce::String (juce::CharPointer_UTF8 (declaration.data() + at), juce::CharPointer_UTF8 (declaration.data() + close));
+        // An encoding name is Latin letters, digits, '.', '_' and '-'; anything else is shown as
+        // read, and bytes that are no UTF-8 as U+FFFD: the framework would read a cut sequence
+        // past the name's end.
+        return outsideDecodeUTF8 (reinterpret_cast<const juce::uint8*> (declaration.data() + at), close - at, nullptr);
     }
 
     OutsideEncoding outsideFindEncoding (const juce::uint8* bytes, size_t size, juce::String& declared)

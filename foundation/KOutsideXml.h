@@ -36,7 +36,7 @@ struct KOutsideXmlRefusal
     int column = 0;        ///< in characters, from 1
     juce::String logText;  ///< the reason in English; empty for none
     KFileRefusal file = KFileRefusal::none; ///< why the file of notReadable was not read
-    juce::String encoding; ///< the encoding declared, for unknownEncoding
+    juce::String encoding {}; ///< the encoding declared, for unknownEncoding
 };
 
 /** What the reader made of the bytes of a document it read: the encoding it decoded them in

@@ -591,6 +591,32 @@ TEST_F (OutsideXml, AZeroByteIsNamedWhereItStands)
     }
 }
 
+// A declared encoding the reader does not decode is refused with its name as written; bytes of
+// the name that are no UTF-8 (one that ends the name cut short) show as U+FFFD and are read no
+// further than the name.
+TEST_F (OutsideXml, AnUnknownEncodingIsNamedAsWritten)
+{
+    struct Case { const char* label; std::string bytes; const char* name; };
+    const auto bytesOf = [] (const auto& text) { return std::string (text, sizeof (text) - 1); };
+    const Case cases[] = {
+        { "a plain name", bytesOf ("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><A/>"), "Shift_JIS" },
+        { "a byte that is no UTF-8", bytesOf ("<?xml version=\"1.0\" encoding=\"ut_TYPE\xff\"=1\xff\xff\xff\xff\xff\xff\xff"), "ut_TYPE\xef\xbf\xbd" },
+        { "a sequence cut at the name's end", bytesOf ("<?xml version=\"1.0\" encoding='K\xe2\x82'?><A/>"), "K\xef\xbf\xbd" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = fileNamed ("encoding.xml");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        KOutsideXmlRefusal refusal;
+        EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLFile (file, refusal));
+        EXPECT_EQ (KOutsideXmlRefusal::Kind::unknownEncoding, refusal.kind) << refusal.logText;
+        EXPECT_EQ (juce::String::fromUTF8 (c.name), refusal.encoding);
+    }
+}
+
 // The framework's parser is the measure: every document compiled into the console, the sample
 // site and every seed of the fuzz targets that read XML read into the tree the framework's
 // parser builds for it (without a document type declaration, which the framework would
