@@ -168,6 +168,7 @@ TEST (DanteConfigScreen, EveryChoiceIsARequestAtOnce)
     {
         SCOPED_TRACE (c.what);
         KTest::KScopedProcessStateReset stateReset;
+        KTest::KScriptedDialogAnswerer answers;
         KDanteScreenTest::KDanteDevice device (nullptr, c.danteSide);
         device.sampleRates = { 48000, 96000 };
         device.sampleRate = 48000;
@@ -180,6 +181,8 @@ TEST (DanteConfigScreen, EveryChoiceIsARequestAtOnce)
 
         c.act (s.screen);
         EXPECT_EQ (c.requests, device.requests);
+        // Each of the three choices with nowhere to go is said once.
+        EXPECT_EQ (c.danteSide ? 0u : 3u, answers.KgetRequests().size());
     }
 }
 
@@ -198,9 +201,14 @@ TEST (DanteConfigScreen, WithoutADiscoveredDevice)
     EXPECT_EQ (juce::String(), s.screen.KgetInterfaceClockLine());
     EXPECT_EQ (juce::Colour (0xFFFFFF00), s.screen.KgetClockIndicatorColour());
 
-    // Nothing to send to, and nothing breaks.
+    // Nothing to send to, and nothing breaks: the placeholder asks nothing; a latency asks
+    // and is said not to have gone, the option of the model's latency shown again.
+    KTest::KScriptedDialogAnswerer answers;
     chooseItem (s.screen.KgetSampleRateBox(), KDanteDeviceSetupConfigScreen::kPlaceholderItemID);
+    EXPECT_TRUE (answers.KgetRequests().empty());
     KclickOn (s.screen.KgetLatencyOption (2));
+    EXPECT_EQ (juce::StringArray { KDanteDeviceSetupScreen::KgetNotSentText() }, KDanteScreenTest::KmessagesOf (answers));
+    EXPECT_EQ (0, selectedOption (s.screen));
 }
 
 TEST (DanteConfigScreen, ClockSection)
@@ -259,4 +267,64 @@ TEST (DanteConfigScreen, ReleaseStopsRequestsAndNotifications)
     KclickOn (s.screen.KgetPreferredMasterToggle());
     KclickOn (s.screen.KgetLatencyOption (4));
     EXPECT_EQ (Requests {}, device.requests);
+}
+
+// A choice that the device does not take, or that finds no Dante side to go to, does not stay
+// on the screen as if applied: the screen says so once and shows the device's values again.
+// A device that takes it keeps the user's choice on the screen, with nothing said.
+TEST (DanteConfigScreen, ChoicesTheDeviceDoesNotTakeAreSaidOnceAndUndone)
+{
+    enum class Device { takes, refuses, noDanteSide };
+    struct DeviceCase { const char* what; Device device; };
+    const DeviceCase devices[] = {
+        { "device takes it", Device::takes },
+        { "device does not take it", Device::refuses },
+        { "no Dante side", Device::noDanteSide },
+    };
+
+    /** What the user does, and what each screen shows afterwards: the user's choice or the
+        device's value. */
+    struct ActionCase
+    {
+        const char* what;
+        std::function<void (KDanteDeviceSetupConfigScreen&)> act;
+        std::string request;
+        std::function<std::string (KDanteDeviceSetupConfigScreen&)> shown;
+        std::string chosen, device;
+    };
+    const ActionCase actions[] = {
+        { "sampling rate", [] (auto& s) { chooseItem (s.KgetSampleRateBox(), 2); }, "rate 96000",
+          [] (auto& s) { return s.KgetSampleRateBox().getText().toStdString(); }, "96000", "48000" },
+        { "encoding", [] (auto& s) { chooseItem (s.KgetEncodingBox(), 2); }, "encoding 4864",
+          [] (auto& s) { return s.KgetEncodingBox().getText().toStdString(); }, "RAW 32", "PCM24" },
+        { "preferred master", [] (auto& s) { KclickOn (s.KgetPreferredMasterToggle()); }, "preferred master 1",
+          [] (auto& s) { return std::string (s.KgetPreferredMasterToggle().getToggleState() ? "on" : "off"); }, "on", "off" },
+        { "latency", [] (auto& s) { KclickOn (s.KgetLatencyOption (3)); }, "latency 1000 77",
+          [] (auto& s) { return std::to_string (selectedOption (s)); }, "3", "1" },
+    };
+    const auto notSent = KDanteDeviceSetupScreen::KgetNotSentText();
+
+    for (const auto& d : devices)
+        for (const auto& a : actions)
+        {
+            SCOPED_TRACE (std::string (d.what) + ", " + a.what);
+            KTest::KScopedProcessStateReset stateReset;
+            KTest::KScriptedDialogAnswerer answers;
+            KDanteScreenTest::KDanteDevice device (nullptr, d.device != Device::noDanteSide);
+            device.accepts = d.device == Device::takes;
+            device.sampleRates = { 48000, 96000 };
+            device.sampleRate = 48000;
+            device.encodings = { 24, 4864 };
+            device.encoding = 24;
+            device.latency = 250;
+            device.companionLatency = 77;
+            KDanteConnectionDetailDevice model (&device);
+            DanteConfig s (model);
+
+            a.act (s.screen);
+            const auto taken = d.device == Device::takes;
+            EXPECT_EQ (d.device == Device::noDanteSide ? Requests {} : Requests { a.request }, device.requests);
+            EXPECT_EQ (taken ? juce::StringArray() : juce::StringArray { notSent }, KDanteScreenTest::KmessagesOf (answers));
+            EXPECT_EQ (taken ? a.chosen : a.device, a.shown (s.screen));
+        }
 }

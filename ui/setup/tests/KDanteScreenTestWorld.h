@@ -96,8 +96,8 @@ namespace KDanteScreenTest
         juce::String KgetDanteTransmitChannelLabel (juce::int32 c) override { return inTable (c) ? transmitLabels[(size_t) c] : juce::String(); }
         bool KgetDanteTransmitChannelMuteState (juce::int32 c) override { return ! inTable (c) || transmitMutes[(size_t) c] != 0; }
 
-        void KsetDanteSampleRate (juce::int64 rate) override { record ("rate " + juce::String (rate)); }
-        void KsetDanteEncoding (juce::int64 code) override { record ("encoding " + juce::String (code)); }
+        bool KsetDanteSampleRate (juce::int64 rate) override { return record ("rate " + juce::String (rate)); }
+        bool KsetDanteEncoding (juce::int64 code) override { return record ("encoding " + juce::String (code)); }
         bool KsetDantePreferredMaster (bool on) override { return record ("preferred master " + juce::String ((int) on)); }
         bool KsetDanteLatency (juce::int64 l, juce::int64 companion) override
         {
