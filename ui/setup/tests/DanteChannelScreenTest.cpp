@@ -264,14 +264,6 @@ TEST (DanteChannelScreen, RebindingWithTheSameCountsKeepsTheRows)
 // user's text, with nothing said.
 TEST (DanteChannelScreen, EditsAndPressesTheDeviceDoesNotTakeAreSaidOnceAndUndone)
 {
-    enum class Device { takes, refuses, noDanteSide };
-    struct DeviceCase { const char* what; Device device; };
-    const DeviceCase devices[] = {
-        { "device takes it", Device::takes },
-        { "device does not take it", Device::refuses },
-        { "no Dante side", Device::noDanteSide },
-    };
-
     struct ActionCase
     {
         const char* what;
@@ -296,23 +288,24 @@ TEST (DanteChannelScreen, EditsAndPressesTheDeviceDoesNotTakeAreSaidOnceAndUndon
     };
     const auto notSent = KDanteDeviceSetupScreen::KgetNotSentText();
 
-    for (const auto& d : devices)
+    for (const auto& d : KDanteScreenTest::kAnsweringCases)
         for (const auto& a : actions)
         {
             SCOPED_TRACE (juce::String (d.what) + ", " + a.what);
             KTest::KScopedProcessStateReset stateReset;
             KTest::KScriptedDialogAnswerer answers;
-            KDanteScreenTest::KDanteDevice device (nullptr, d.device != Device::noDanteSide);
-            device.accepts = d.device == Device::takes;
+            KDanteScreenTest::KDanteDevice device;
+            KDanteScreenTest::KanswerAs (device, d.answering);
             fillChannels (device, 2, 8);
             KDanteConnectionDetailDevice model (&device);
             DanteChannels s (model);
 
             a.act (s.screen);
             KSetupScreenTest::KdrainMessages();
-            const auto taken = d.device == Device::takes;
-            EXPECT_EQ (d.device == Device::noDanteSide ? Requests {} : a.requests, device.requests);
-            EXPECT_EQ (taken ? juce::StringArray() : juce::StringArray { notSent }, KDanteScreenTest::KmessagesOf (answers));
+            const auto taken = d.answering == KDanteScreenTest::KAnswering::takes;
+            const auto side = d.answering != KDanteScreenTest::KAnswering::noDanteSide;
+            EXPECT_EQ (side ? a.requests : Requests {}, device.requests);
+            EXPECT_EQ (KDanteScreenTest::KexpectedMessages (d.answering, notSent), KDanteScreenTest::KmessagesOf (answers));
             EXPECT_EQ (taken ? a.typed : a.device, a.shown (s.screen));
         }
 }

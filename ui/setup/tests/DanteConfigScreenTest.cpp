@@ -39,6 +39,18 @@ namespace
         return selected;
     }
 
+    /** The device the choices are made for: two rates, two encodings, at 48000, PCM24 and
+        250 usec, with a companion latency of 77. */
+    void offerChoices (KDanteScreenTest::KDanteDevice& device)
+    {
+        device.sampleRates = { 48000, 96000 };
+        device.sampleRate = 48000;
+        device.encodings = { 24, 4864 };
+        device.encoding = 24;
+        device.latency = 250;
+        device.companionLatency = 77;
+    }
+
     /** A choice in a box as the user makes it. */
     void chooseItem (juce::ComboBox& box, int itemID)
     {
@@ -170,12 +182,7 @@ TEST (DanteConfigScreen, EveryChoiceIsARequestAtOnce)
         KTest::KScopedProcessStateReset stateReset;
         KTest::KScriptedDialogAnswerer answers;
         KDanteScreenTest::KDanteDevice device (nullptr, c.danteSide);
-        device.sampleRates = { 48000, 96000 };
-        device.sampleRate = 48000;
-        device.encodings = { 24, 4864 };
-        device.encoding = 24;
-        device.latency = 250;
-        device.companionLatency = 77;
+        offerChoices (device);
         KDanteConnectionDetailDevice model (&device);
         DanteConfig s (model);
 
@@ -274,14 +281,6 @@ TEST (DanteConfigScreen, ReleaseStopsRequestsAndNotifications)
 // A device that takes it keeps the user's choice on the screen, with nothing said.
 TEST (DanteConfigScreen, ChoicesTheDeviceDoesNotTakeAreSaidOnceAndUndone)
 {
-    enum class Device { takes, refuses, noDanteSide };
-    struct DeviceCase { const char* what; Device device; };
-    const DeviceCase devices[] = {
-        { "device takes it", Device::takes },
-        { "device does not take it", Device::refuses },
-        { "no Dante side", Device::noDanteSide },
-    };
-
     /** What the user does, and what each screen shows afterwards: the user's choice or the
         device's value. */
     struct ActionCase
@@ -304,27 +303,23 @@ TEST (DanteConfigScreen, ChoicesTheDeviceDoesNotTakeAreSaidOnceAndUndone)
     };
     const auto notSent = KDanteDeviceSetupScreen::KgetNotSentText();
 
-    for (const auto& d : devices)
+    for (const auto& d : KDanteScreenTest::kAnsweringCases)
         for (const auto& a : actions)
         {
             SCOPED_TRACE (std::string (d.what) + ", " + a.what);
             KTest::KScopedProcessStateReset stateReset;
             KTest::KScriptedDialogAnswerer answers;
-            KDanteScreenTest::KDanteDevice device (nullptr, d.device != Device::noDanteSide);
-            device.accepts = d.device == Device::takes;
-            device.sampleRates = { 48000, 96000 };
-            device.sampleRate = 48000;
-            device.encodings = { 24, 4864 };
-            device.encoding = 24;
-            device.latency = 250;
-            device.companionLatency = 77;
+            KDanteScreenTest::KDanteDevice device;
+            KDanteScreenTest::KanswerAs (device, d.answering);
+            offerChoices (device);
             KDanteConnectionDetailDevice model (&device);
             DanteConfig s (model);
 
             a.act (s.screen);
-            const auto taken = d.device == Device::takes;
-            EXPECT_EQ (d.device == Device::noDanteSide ? Requests {} : Requests { a.request }, device.requests);
-            EXPECT_EQ (taken ? juce::StringArray() : juce::StringArray { notSent }, KDanteScreenTest::KmessagesOf (answers));
+            const auto taken = d.answering == KDanteScreenTest::KAnswering::takes;
+            const auto side = d.answering != KDanteScreenTest::KAnswering::noDanteSide;
+            EXPECT_EQ (side ? Requests { a.request } : Requests {}, device.requests);
+            EXPECT_EQ (KDanteScreenTest::KexpectedMessages (d.answering, notSent), KDanteScreenTest::KmessagesOf (answers));
             EXPECT_EQ (taken ? a.chosen : a.device, a.shown (s.screen));
         }
 }

@@ -240,4 +240,36 @@ namespace KDanteScreenTest
     }
 
     inline juce::String Kmessage (int row) { return KUtility::KgetLocalizedMessageText (row); }
+
+    /** How the discovered device meets a screen's request: it takes it, it does not, or it has
+        no Dante side to take it with. */
+    enum class KAnswering { takes, refuses, noDanteSide };
+
+    struct KAnsweringCase
+    {
+        const char* what;
+        KAnswering answering;
+    };
+
+    inline constexpr KAnsweringCase kAnsweringCases[] = {
+        { "device takes it", KAnswering::takes },
+        { "device does not take it", KAnswering::refuses },
+        { "no Dante side", KAnswering::noDanteSide },
+    };
+
+    /** Sets the device up to answer so. */
+    template <typename Device>
+    void KanswerAs (Device& device, KAnswering answering)
+    {
+        device.accepts = answering == KAnswering::takes;
+        if (answering == KAnswering::noDanteSide)
+            device.KsetDanteProxy (nullptr);
+    }
+
+    /** What the screen must have said to the user: nothing for a request the device took, else
+        once that the setting cannot be made from the console. */
+    inline juce::StringArray KexpectedMessages (KAnswering answering, const juce::String& notSentText)
+    {
+        return answering == KAnswering::takes ? juce::StringArray() : juce::StringArray { notSentText };
+    }
 }
