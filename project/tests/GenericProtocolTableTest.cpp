@@ -90,8 +90,8 @@ TEST_F (GenericProtocolTableTest, APageControlCarriesItsDevicesValuesInTheSaveTh
 
     // The save hands the table to the pages before it writes them.
     const auto file = log.KgetAppData().KgetHome().getChildFile ("Amplified.pjxml");
-    answerer.KaddAnswer (0);
     ASSERT_TRUE (site.KgetProject()->KsaveProjectXML (file));
+    EXPECT_TRUE (answerer.KgetRequests().empty());
     EXPECT_EQ (42, carriedAddress());
 
     // The file holds it, so the project opens with it.
