@@ -697,8 +697,8 @@ void KPhysicalDevice::KdanteRequestB() {}
 void KPhysicalDevice::KapplyDanteNetworkSettings() {}
 void KPhysicalDevice::KsetDanteConfigOption (juce::int32) {}
 void KPhysicalDevice::KdanteRequestC (juce::int32) {}
-void KPhysicalDevice::KsetDanteSampleRate (juce::int64) {}
-void KPhysicalDevice::KsetDanteEncoding (juce::int64) {}
+bool KPhysicalDevice::KsetDanteSampleRate (juce::int64) { return false; }
+bool KPhysicalDevice::KsetDanteEncoding (juce::int64) { return false; }
 bool KPhysicalDevice::KsetDanteDeviceName (const juce::String&) { return false; }
 bool KPhysicalDevice::KrequestDanteSoftReset() { return false; }
 bool KPhysicalDevice::KrequestDanteIdentify() { return false; }

@@ -160,14 +160,15 @@ public:
     virtual void KapplyDanteNetworkSettings();
     virtual void KsetDanteConfigOption (juce::int32 option);
     virtual void KdanteRequestC (juce::int32 value);
-    /** One of KgetDanteAvailableSampleRates. */
-    virtual void KsetDanteSampleRate (juce::int64 sampleRate);
-    /** One of KgetDanteAvailableEncodings. */
-    virtual void KsetDanteEncoding (juce::int64 encoding);
 
     // Dante settings of the Dante setup screens. Each answers whether the request was handed
     // to a device; the discovered devices of this program have no way to the Dante side and
     // answer false, so that no screen reports a change that did not leave the console.
+
+    /** One of KgetDanteAvailableSampleRates. */
+    virtual bool KsetDanteSampleRate (juce::int64 sampleRate);
+    /** One of KgetDanteAvailableEncodings. */
+    virtual bool KsetDanteEncoding (juce::int64 encoding);
 
     virtual bool KsetDanteDeviceName (const juce::String& name);
     virtual bool KrequestDanteSoftReset();
