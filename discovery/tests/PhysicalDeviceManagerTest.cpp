@@ -418,7 +418,8 @@ TEST_F (PhysicalDeviceManagerWiring, EveryAnnouncedProxyBecomesTheRightDeviceOrA
 }
 
 // A unit of the binary protocol reports its name once, with its first information: the name
-// bar of its tile must show it from then on, not the component's placeholder.
+// bar of its tile must show it from then on, and never the component's placeholder, also not
+// before the unit has named itself.
 TEST_F (PhysicalDeviceManagerWiring, ADeviceCarriesTheNameOfItsProxysFirstReport)
 {
     struct Case
@@ -432,7 +433,7 @@ TEST_F (PhysicalDeviceManagerWiring, ADeviceCarriesTheNameOfItsProxysFirstReport
         { "binary-protocol panel", { ManagerProxyKind::calvoriaMini, 0x30, kManagerHostMAC }, "Foyer Panel", "Foyer Panel" },
         { "text-protocol processor", { ManagerProxyKind::pembraProcessor, 0x10, kManagerHostDanteMAC }, "Stage Rack", "Stage Rack" },
         { "adapter", { ManagerProxyKind::adapter, 0x60 }, "Bar Serial", "Bar Serial" },
-        { "a heartbeat alone names nothing yet", { ManagerProxyKind::pembraProcessor, 0x11, "00-1D-C1-FF-FF-FE" }, "", "Name" },
+        { "a heartbeat alone names nothing yet", { ManagerProxyKind::pembraProcessor, 0x11, "00-1D-C1-FF-FF-FE" }, "", "" },
     };
 
     for (const auto& c : cases)
