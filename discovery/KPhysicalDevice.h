@@ -36,10 +36,14 @@ public:
         anything else is taken down, then stops listening to both proxies. */
     ~KPhysicalDevice() override;
 
-    /** The component's start values, then the name the proxy's device reported, when it
-        reported one: the name bar shows it from the device's first report on, not only
-        after a later report changes it. */
+    /** The component's start values, then, with a proxy, the name its record holds (empty
+        when it holds none or the proxy has no record): the name bar shows it from the
+        device's first report on, not only after a later report changes it. Without a
+        proxy the component's default name stays. */
     void KobjectInitialize() override;
+
+    /** Refused with a log line: a discovered device is never copied. */
+    void KobjectClone (KBaseObject* clone, bool flag) override;
 
     /** The proxies' action messages arrive here on the message thread. */
     void actionListenerCallback (const juce::String& message) override;
