@@ -1,0 +1,136 @@
+#include "app/tests/KSiteUnitsConsole.h"
+#include "discovery/KPhysicalDevice.h"
+#include "foundation/KLocalizedText.h"
+#include "tests/support/KSnapshot.h"
+#include "tests/support/KUserInput.h"
+#include "ui/devicetiles/KNVDeviceGUIComponent.h"
+#include "ui/setup/KDeviceForceDanteSetupDialog.h"
+#include "ui/setup/KDeviceSetupDialog.h"
+#include "ui/setup/KDeviceSetupForceDanteNetworkScreen.h"
+
+#include <gtest/gtest.h>
+
+// The Dante side of a site's processor as a user reaches it: the unit reports the addresses
+// of its two Dante interfaces in its information block and nothing more of its Dante side, so
+// its tile opens the setup that writes the network of the Dante interface through the unit's
+// own control connection. A processor of the same family without Dante opens the plain setup.
+namespace
+{
+    using KTest::KSiteUnitsConsole;
+
+    class DanteSetupFromTile : public KSiteUnitsConsole
+    {
+    protected:
+        /** Double-clicks the unit's tile on its name bar, as a user opens its setup. */
+        void doubleClickTileOf (const KUnit& unit)
+        {
+            auto* tile = tileOf (unit);
+            ASSERT_NE (nullptr, tile);
+            KTest::KdoubleClick (*tile, { tile->getWidth() / 2, tile->KgetPaintPosition() / 2 });
+        }
+
+        /** Closes the dialog's window and waits until it is gone. */
+        static void closeDialog (juce::Component& dialog)
+        {
+            KTest::KcloseWindow (dialog);
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&dialog] { return dialog.findParentComponentOfClass<juce::DialogWindow>() == nullptr; },
+                                                    kSiteWaitMs));
+        }
+
+        /** The Ethernet setups (CPU command 0x0C) the unit was sent, by request or datagram. */
+        static std::vector<Binary::Bytes> ethernetSetupsTo (const Binary& unit)
+        {
+            std::vector<Binary::Bytes> setups;
+            auto frames = unit.KgetRequests();
+            for (auto& datagram : unit.KgetDatagrams())
+                frames.push_back (datagram);
+            for (auto& frame : frames)
+                if (Binary::KcpuCommandOf (frame) == 0x000C)
+                    setups.push_back (frame);
+            return setups;
+        }
+
+        Binary& binaryUnitOf (const char* model)
+        {
+            for (auto& unit : binaryUnits)
+                if (unit->KgetIdentity().model == model)
+                    return *unit;
+            jassertfalse; // the site has no binary unit of that model
+            return *binaryUnits.front();
+        }
+    };
+}
+
+// The CALVORIA-0202-ND's tile opens the forced Dante network setup: its "Dante Network Setup"
+// tab shows the first Dante interface as the unit reports it, locked; a new address applied
+// there reaches the unit as one Ethernet setup whose first Dante block carries it and whose
+// second Dante interface is set to DHCP. The CALVORIA-0202 beside it, a model without Dante,
+// opens the plain setup.
+TEST_F (DanteSetupFromTile, TheDanteProcessorsTileWritesTheNetworkOfItsDanteInterface)
+{
+    ASSERT_TRUE (startSite()) << "\n" << log.KgetText();
+    ASSERT_TRUE (everyWorkEnded());
+
+    auto* plain = KDeviceSetupDialog::KgetInstance();
+    doubleClickTileOf (unitOf ("CALVORIA-0202"));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([plain] { return plain->isShowing(); }, kSiteWaitMs)) << "no plain setup for the processor without Dante";
+    EXPECT_EQ (deviceOf (unitOf ("CALVORIA-0202")), plain->KgetDevice());
+    closeDialog (*plain);
+
+    const auto& unit = unitOf ("CALVORIA-0202-ND");
+    auto* dialog = KDeviceForceDanteSetupDialog::KgetInstance();
+    doubleClickTileOf (unit);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kSiteWaitMs)) << unit.description;
+    EXPECT_EQ (deviceOf (unit), dialog->KgetDevice());
+    auto* window = dialog->findParentComponentOfClass<juce::DialogWindow>();
+    ASSERT_NE (nullptr, window);
+    EXPECT_EQ ("Device Setup", window->getName());
+
+    const int danteTab = dialog->getTabNames().indexOf ("Dante Network Setup");
+    ASSERT_GE (danteTab, 0) << dialog->getTabNames().joinIntoString (", ");
+    auto* tabButton = dialog->getTabbedButtonBar().getTabButton (danteTab);
+    ASSERT_NE (nullptr, tabButton);
+    KTest::Kclick (*tabButton, tabButton->getLocalBounds().getCentre());
+    auto& screen = dialog->KgetDanteScreen();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&screen] { return screen.isShowing(); }, kSiteWaitMs));
+
+    // As the unit's information block gives its first Dante interface, and locked.
+    EXPECT_EQ ("127.0.21.11", screen.KgetAddressEditor().getText());
+    EXPECT_EQ ("255.255.255.0", screen.KgetMaskEditor().getText());
+    EXPECT_EQ ("127.0.21.254", screen.KgetGatewayEditor().getText());
+    EXPECT_FALSE (screen.KgetDHCPToggle().getToggleState());
+    EXPECT_FALSE (screen.KisEditing());
+    EXPECT_TRUE (screen.KgetAddressEditor().isReadOnly() || ! screen.KgetAddressEditor().isEnabled());
+    KTest::KwriteSnapshot (*window, "dante-interface-setup-from-tile");
+
+    // A new address, typed and applied, goes to the unit.
+    KTest::Kclick (screen.KgetChangeButton(), screen.KgetChangeButton().getLocalBounds().getCentre());
+    ASSERT_TRUE (screen.KisEditing());
+    auto& address = screen.KgetAddressEditor();
+    ASSERT_TRUE (KTest::KtakeFocus (address));
+    address.selectAll();
+    address.insertTextAtCaret ("127.0.21.12");
+    answerer->KaddAnswer (0);
+    KTest::Kclick (screen.KgetApplyButton(), screen.KgetApplyButton().getLocalBounds().getCentre());
+    EXPECT_FALSE (screen.KisEditing());
+
+    auto& simulated = binaryUnitOf ("CALVORIA-0202-ND");
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! ethernetSetupsTo (simulated).empty(); }, kSiteWaitMs))
+        << unit.description << " was sent no Ethernet setup\n" << log.KgetText();
+    const auto setups = ethernetSetupsTo (simulated);
+    ASSERT_EQ (1u, setups.size());
+    const auto& frame = setups[0];
+    // The payload: the three command words, then the blocks of the unit's own interface and
+    // of its first and second Dante interface (address, gateway, mask, DHCP flag each).
+    constexpr size_t payload = 19;
+    ASSERT_GE (frame.size(), payload + 45);
+    const Binary::Bytes firstDante (frame.begin() + (long) payload + 19, frame.begin() + (long) payload + 32);
+    EXPECT_EQ ((Binary::Bytes { 127, 0, 21, 12, 127, 0, 21, 254, 255, 255, 255, 0, 0 }), firstDante);
+    EXPECT_NE (0, frame[payload + 44]) << "the second Dante interface is set to DHCP";
+
+    // The console said that the unit takes the setting when it restarts, after asking.
+    const auto& requests = answerer->KgetRequests();
+    ASSERT_EQ (2u, requests.size());
+    EXPECT_TRUE (requests[1].message.startsWith (KUtility::KgetLocalizedMessageText (231))) << requests[1].message;
+    closeDialog (*dialog);
+}
