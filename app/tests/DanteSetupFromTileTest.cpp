@@ -4,16 +4,21 @@
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/devicetiles/KNVDeviceGUIComponent.h"
+#include "ui/setup/KDanteDeviceSetupChannelScreen.h"
+#include "ui/setup/KDanteDeviceSetupConfigScreen.h"
+#include "ui/setup/KDanteDeviceSetupDialog.h"
 #include "ui/setup/KDeviceForceDanteSetupDialog.h"
 #include "ui/setup/KDeviceSetupDialog.h"
 #include "ui/setup/KDeviceSetupForceDanteNetworkScreen.h"
 
 #include <gtest/gtest.h>
 
-// The Dante side of a site's processor as a user reaches it: the unit reports the addresses
+// The Dante sides of a site's units as a user reaches them. A processor reports the addresses
 // of its two Dante interfaces in its information block and nothing more of its Dante side, so
 // its tile opens the setup that writes the network of the Dante interface through the unit's
-// own control connection. A processor of the same family without Dante opens the plain setup.
+// own control connection; a processor of the same family without Dante opens the plain setup.
+// A Dante device that the binary protocol reports has a tile that opens the Dante device setup;
+// no message of the protocol carries its sampling rates, channels or clock settings.
 namespace
 {
     using KTest::KSiteUnitsConsole;
@@ -48,6 +53,17 @@ namespace
                 if (Binary::KcpuCommandOf (frame) == 0x000C)
                     setups.push_back (frame);
             return setups;
+        }
+
+        /** Clicks the tab of the tabbed dialog that has the name; false when it has none. */
+        static bool showTab (juce::TabbedComponent& dialog, const juce::String& name)
+        {
+            const int index = dialog.getTabNames().indexOf (name);
+            auto* button = index >= 0 ? dialog.getTabbedButtonBar().getTabButton (index) : nullptr;
+            if (button == nullptr)
+                return false;
+            KTest::Kclick (*button, button->getLocalBounds().getCentre());
+            return dialog.getCurrentTabIndex() == index;
         }
 
         Binary& binaryUnitOf (const char* model)
@@ -86,11 +102,7 @@ TEST_F (DanteSetupFromTile, TheDanteProcessorsTileWritesTheNetworkOfItsDanteInte
     ASSERT_NE (nullptr, window);
     EXPECT_EQ ("Device Setup", window->getName());
 
-    const int danteTab = dialog->getTabNames().indexOf ("Dante Network Setup");
-    ASSERT_GE (danteTab, 0) << dialog->getTabNames().joinIntoString (", ");
-    auto* tabButton = dialog->getTabbedButtonBar().getTabButton (danteTab);
-    ASSERT_NE (nullptr, tabButton);
-    KTest::Kclick (*tabButton, tabButton->getLocalBounds().getCentre());
+    ASSERT_TRUE (showTab (*dialog, "Dante Network Setup")) << dialog->getTabNames().joinIntoString (", ");
     auto& screen = dialog->KgetDanteScreen();
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&screen] { return screen.isShowing(); }, kSiteWaitMs));
 
@@ -132,5 +144,54 @@ TEST_F (DanteSetupFromTile, TheDanteProcessorsTileWritesTheNetworkOfItsDanteInte
     const auto& requests = answerer->KgetRequests();
     ASSERT_EQ (2u, requests.size());
     EXPECT_TRUE (requests[1].message.startsWith (KUtility::KgetLocalizedMessageText (231))) << requests[1].message;
+    closeDialog (*dialog);
+}
+
+// The Dante device's tile opens the Dante device setup for it. Its configuration offers no
+// sampling rate or encoding to choose, as the device reports none; the preferred master it is
+// asked to become, which no message of the console can ask of it, is refused with the text that
+// the setting cannot be made from the console, once, and the box shows the device's own setting
+// (not preferred) again. Its channel setup lists no channel and offers only "UnMute All Channels".
+TEST_F (DanteSetupFromTile, TheDanteDevicesTileOpensItsSetupWhichSaysWhatItCannotSet)
+{
+    ASSERT_TRUE (startSite()) << "\n" << log.KgetText();
+    ASSERT_TRUE (everyWorkEnded());
+
+    const auto& unit = unitOf ("GENERIC-DANTE-16X16");
+    auto* dialog = KDanteDeviceSetupDialog::KgetInstance();
+    doubleClickTileOf (unit);
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kSiteWaitMs)) << unit.description;
+    EXPECT_EQ (deviceOf (unit), dialog->KgetDiscoveredDevice());
+    auto* window = dialog->findParentComponentOfClass<juce::DialogWindow>();
+    ASSERT_NE (nullptr, window);
+    EXPECT_EQ ("Dante Device Setup", window->getName());
+
+    ASSERT_TRUE (showTab (*dialog, "Dante Config")) << dialog->getTabNames().joinIntoString (", ");
+    auto& config = dialog->KgetConfigScreen();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&config] { return config.isShowing(); }, kSiteWaitMs));
+    const std::pair<juce::ComboBox*, int> boxes[] = { { &config.KgetSampleRateBox(), 106 }, { &config.KgetEncodingBox(), 107 } };
+    for (const auto& [box, row] : boxes)
+    {
+        EXPECT_EQ (1, box->getNumItems());
+        EXPECT_EQ (KUtility::KgetLocalizedMessageText (row), box->getText());
+    }
+
+    auto& preferred = config.KgetPreferredMasterToggle();
+    ASSERT_FALSE (preferred.getToggleState());
+    const auto asked = answerer->KgetRequests().size();
+    KTest::Kclick (preferred, preferred.getLocalBounds().getCentre());
+    ASSERT_EQ (asked + 1, answerer->KgetRequests().size());
+    EXPECT_EQ (KDanteDeviceSetupScreen::KgetNotSentText(), answerer->KgetRequests().back().message);
+    EXPECT_FALSE (preferred.getToggleState()) << "the box shows the device's setting again";
+    KTest::KwriteSnapshot (*window, "dante-device-config-from-tile");
+
+    ASSERT_TRUE (showTab (*dialog, "Dante Channel Setup"));
+    auto& channels = dialog->KgetChannelScreen();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&channels] { return channels.isShowing(); }, kSiteWaitMs));
+    EXPECT_EQ (0, channels.KgetShownReceiveCount());
+    EXPECT_EQ (0, channels.KgetShownTransmitCount());
+    EXPECT_FALSE (channels.KgetMuteAllButton().isShowing());
+    EXPECT_TRUE (channels.KgetUnMuteAllButton().isShowing());
+    KTest::KwriteSnapshot (*window, "dante-device-channels-from-tile");
     closeDialog (*dialog);
 }

@@ -23,7 +23,8 @@ namespace KTest
         // The Dante interfaces sit on loopback addresses: nothing of the site leaves the machine.
         static const std::vector<KSiteBinaryUnit> units { { "CALVORIA-0202", "Foyer Calvoria", "5.4.1" },
                                                           { "CALPANEL-TOUCH7", "Foyer Touch", nullptr },
-                                                          { "CALVORIA-0202-ND", "Stage Dante Calvoria", "5.4.1", "127.0.21.11", "127.0.22.11" } };
+                                                          { "CALVORIA-0202-ND", "Stage Dante Calvoria", "5.4.1", "127.0.21.11", "127.0.22.11" },
+                                                          { "GENERIC-DANTE-16X16", "Stage Dante Box", nullptr } };
         return units;
     }
 
