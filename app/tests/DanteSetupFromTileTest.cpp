@@ -65,15 +65,6 @@ namespace
             KTest::Kclick (*button, button->getLocalBounds().getCentre());
             return dialog.getCurrentTabIndex() == index;
         }
-
-        Binary& binaryUnitOf (const char* model)
-        {
-            for (auto& unit : binaryUnits)
-                if (unit->KgetIdentity().model == model)
-                    return *unit;
-            jassertfalse; // the site has no binary unit of that model
-            return *binaryUnits.front();
-        }
     };
 }
 
