@@ -69,7 +69,9 @@ TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
         const char* connection; ///< the connection label's text; null: none shown
     };
     const Expected expected[] = {
-        { "QO-4080", "No Data" }, { "T4", nullptr }, { "JOV-IO-BT", nullptr }, { "CALVORIA-0202", "No Data" }, { "CALPANEL-TOUCH7", nullptr },
+        { "QO-4080", "No Data" },         { "T4", nullptr },              { "JOV-IO-BT", nullptr },
+        { "CALVORIA-0202", "No Data" },   { "CALPANEL-TOUCH7", nullptr }, { "CALVORIA-0202-ND", "No Data" },
+        { "GENERIC-DANTE-16X16", nullptr },
     };
     for (const auto& e : expected)
     {
