@@ -4,6 +4,7 @@
 #include "discovery/KPhysicalDeviceStatusListener.h"
 #include "foundation/KNetworkAddress.h"
 #include "model/system/KSystemDeviceAccess.h"
+#include "pages/KDeviceReferenceMaps.h"
 #include "project/KBaseContainer.h"
 
 #include <map>
@@ -14,17 +15,17 @@
 class KComponent;
 class KDeviceGenericParameterID;
 class KDeviceSchematicAccess;
-class KGenericProtocolDescription;
 class KGenericProtocolParameter;
 class KPhysicalDevice;
 
 /** The project's device tables, keyed by each device's 16-bit component ID, that the project
     hands to every device before a save and a load: the 64-bit IDs of the discovered devices
-    the devices are mapped to, the same for the DSP devices, their DSP types and the
-    generic-protocol descriptions of their controls. */
-using KDeviceIDTable = std::map<juce::uint16, juce::uint64>;
-using KDSPTypeTable = std::map<juce::uint16, juce::int32>;
-using KProtocolDescriptionTable = std::map<juce::uint16, const KGenericProtocolDescription*>;
+    the devices are mapped to, the same for the DSP devices, their DSP types and each device's
+    generic-protocol data (KgetGenericProtocolData), which the generic controls of the pages
+    copy. The same table types as the pages take. */
+using KDeviceIDTable = KDeviceIDMap;
+using KDSPTypeTable = KDSPTypeMap;
+using KProtocolDescriptionTable = KGenericProtocolDataMap;
 
 /** What every project device shares: a container of its children (schematic, panels, control
     containers) that is also the offline counterpart of one discovered device. It keeps the
@@ -98,6 +99,10 @@ public:
 
     /** The attribute record; null unless the device made one. */
     virtual KDeviceGenericParameterID* KgetDeviceAttributeData() { return attributeData.get(); }
+
+    /** The device-level values of the generic protocol that drives the device, which every
+        generic control addressing the device carries; null here (owned by the device). */
+    virtual const KDeviceGenericParameterID* KgetGenericProtocolData() { return nullptr; }
 
     /** The attribute definitions of the device's protocol or driver; null here. */
     virtual const std::vector<std::unique_ptr<KGenericProtocolParameter>>* KgetDeviceAttributeList() { return nullptr; }

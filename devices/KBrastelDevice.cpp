@@ -231,7 +231,7 @@ bool KBrastelDevice::KcompileDevice (const KDeviceIDTable& deviceIDs, const KDev
 }
 
 bool KBrastelDevice::KcompileWallPages (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
-                                        const KProtocolDescriptionTable&, const juce::String& deviceName, KPhysicalDevice* physicalDevice,
+                                        const KProtocolDescriptionTable& protocols, const juce::String& deviceName, KPhysicalDevice* physicalDevice,
                                         juce::uint32& resultCode, juce::String& message)
 {
     if (dynamic_cast<KBrastelPhysicalDevice*> (physicalDevice) == nullptr)
@@ -240,7 +240,7 @@ bool KBrastelDevice::KcompileWallPages (const KDeviceIDTable& deviceIDs, const K
         return false;
     }
 
-    return KPanelDeviceLoad::KremapPages (kgetPages(), deviceIDs, dspDeviceIDs, dspTypes, resultCode, message);
+    return KPanelDeviceLoad::KremapPages (kgetPages(), deviceIDs, dspDeviceIDs, dspTypes, protocols, resultCode, message);
 }
 
 void KBrastelDevice::kdescribeDeviceFile (KPanelDeviceLoad::KPanelPushRequest& request)

@@ -190,12 +190,10 @@ bool KCalvoriaMiniDevice::KcompileMiniPages (const KDeviceIDTable& deviceIDs, co
         return false;
     }
 
-    const auto protocolData = KCalvoriaPanelSupport::KgetPageProtocolData (protocols);
-    const KDSPTypeMap pageDSPTypes (dspTypes.begin(), dspTypes.end());
 
     for (auto* child : children)
         if (auto* page = dynamic_cast<KControlPanelMiniContainer*> (child))
-            if (! page->KcompileMiniPanelConfig (deviceIDs, dspDeviceIDs, protocolData, pageDSPTypes, panelImage, resultCode, errorText))
+            if (! page->KcompileMiniPanelConfig (deviceIDs, dspDeviceIDs, protocols, dspTypes, panelImage, resultCode, errorText))
                 return false;
 
     return true;

@@ -161,12 +161,10 @@ bool KCalvoriaPagePanelDevice::KremapPageControls (const KDeviceIDTable& deviceI
                                                    const KDSPTypeTable& dspTypes, const KProtocolDescriptionTable& protocols,
                                                    const juce::Array<KBaseObject*>& children, int& resultCode, juce::String& errorText)
 {
-    const auto protocolData = KCalvoriaPanelSupport::KgetPageProtocolData (protocols);
-    const KDSPTypeMap pageDSPTypes (dspTypes.begin(), dspTypes.end());
 
     for (auto* child : children)
         if (auto* page = dynamic_cast<KControlPanelContainer*> (child))
-            if (! page->KremapControlDevices (deviceIDs, dspDeviceIDs, protocolData, pageDSPTypes, resultCode, errorText))
+            if (! page->KremapControlDevices (deviceIDs, dspDeviceIDs, protocols, dspTypes, resultCode, errorText))
                 return false;
 
     return true;

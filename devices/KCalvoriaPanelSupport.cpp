@@ -55,11 +55,6 @@ namespace KCalvoriaPanelSupport
         return children;
     }
 
-    KGenericProtocolDataMap KgetPageProtocolData (const KProtocolDescriptionTable&)
-    {
-        return {};
-    }
-
     bool KwriteDeviceFile (KPembraBaseDevice& device, const juce::File& target, const KDeviceFileFormat& format)
     {
         // Straight onto the target through the safe save, whose temporary file is its own:

@@ -19,10 +19,6 @@ namespace KCalvoriaPanelSupport
     /** The device's children in array order. */
     juce::Array<KBaseObject*> KgetChildList (const KBaseContainer& container);
 
-    /** The tables' generic-protocol data as the pages take it. The project describes no
-        device by generic-protocol data yet, so the pages receive none. */
-    KGenericProtocolDataMap KgetPageProtocolData (const KProtocolDescriptionTable& protocols);
-
     /** How a panel class writes its device file. */
     struct KDeviceFileFormat
     {

@@ -181,8 +181,6 @@ bool KCalvoriaSMDevice::KgenericCompileWebPanels (KProjectContainer* project, co
         passwords.write ("<KELVAN>\n");
         home.write (smConfigHomePageHead());
 
-        const auto protocolData = KCalvoriaPanelSupport::KgetPageProtocolData (protocols);
-        const KDSPTypeMap pageDSPTypes (dspTypes.begin(), dspTypes.end());
 
         if (webPages.isEmpty())
             home.write (smConfigNoPageMessage());
@@ -196,7 +194,7 @@ bool KCalvoriaSMDevice::KgenericCompileWebPanels (KProjectContainer* project, co
             const auto& name = page->KgetName();
             const auto base = KUtility::KgetWebPageFileBase (name);
 
-            if (! page->KremapControlDevices (deviceIDs, dspDeviceIDs, protocolData, pageDSPTypes, resultCode, errorText)
+            if (! page->KremapControlDevices (deviceIDs, dspDeviceIDs, protocols, dspTypes, resultCode, errorText)
                 || ! page->KgenerateContainerWebFiles (pageMap, pageCounter))
             {
                 smConfigFail (resultCode, errorText, smConfigPageError);

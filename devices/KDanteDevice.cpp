@@ -274,6 +274,11 @@ KDeviceGenericParameterID* KDanteDevice::KgetDeviceAttributeData()
     return KBaseDevice::KgetDeviceAttributeData();
 }
 
+const KDeviceGenericParameterID* KDanteDevice::KgetGenericProtocolData()
+{
+    return KgetDeviceAttributeData();
+}
+
 const std::vector<std::unique_ptr<KGenericProtocolParameter>>* KDanteDevice::KgetDeviceAttributeList()
 {
     if (auto* protocol = KgetControlProtocolDefinition())

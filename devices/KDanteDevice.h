@@ -63,6 +63,10 @@ public:
         parameters; null while the definition has none. */
     KDeviceGenericParameterID* KgetDeviceAttributeData() override;
 
+    /** The attribute data: the device-level values of the generic protocol or Lua driver
+        that drives the device, which its generic controls carry. */
+    const KDeviceGenericParameterID* KgetGenericProtocolData() override;
+
     /** The device parameters of the protocol or driver; null without one. */
     const std::vector<std::unique_ptr<KGenericProtocolParameter>>* KgetDeviceAttributeList() override;
 

@@ -114,15 +114,13 @@ void KPanelDeviceLoad::KcollectGenericProtocolIDs (const juce::Array<KControlPan
 }
 
 bool KPanelDeviceLoad::KremapPages (const juce::Array<KControlPanelContainer*>& pages, const KDeviceIDTable& deviceIDs,
-                                    const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes, juce::uint32& resultCode,
-                                    juce::String& message)
+                                    const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
+                                    const KProtocolDescriptionTable& protocols, juce::uint32& resultCode, juce::String& message)
 {
-    const KDSPTypeMap types (dspTypes.begin(), dspTypes.end());
-    const KGenericProtocolDataMap protocolData;
     for (auto* page : pages)
     {
         int code = (int) resultCode;
-        const bool remapped = page->KremapControlDevices (deviceIDs, dspDeviceIDs, protocolData, types, code, message);
+        const bool remapped = page->KremapControlDevices (deviceIDs, dspDeviceIDs, protocols, dspTypes, code, message);
         resultCode = (juce::uint32) code;
         if (! remapped)
             return false;

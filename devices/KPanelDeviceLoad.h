@@ -41,11 +41,10 @@ namespace KPanelDeviceLoad
     void KcollectGenericProtocolIDs (const juce::Array<KControlPanelContainer*>& pages, juce::Array<int>& ids);
 
     /** Every page re-targets its controls through the device tables; false at the first page
-        that fails. No device describes its controls by generic-protocol data yet, so the
-        pages get none. */
+        that fails. */
     bool KremapPages (const juce::Array<KControlPanelContainer*>& pages, const KDeviceIDTable& deviceIDs,
-                      const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes, juce::uint32& resultCode,
-                      juce::String& message);
+                      const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes, const KProtocolDescriptionTable& protocols,
+                      juce::uint32& resultCode, juce::String& message);
 
     /** Logs the step of a per-device file save that failed: the operation's name, ": " and
         the step ("Error creating temp file", "Error writing header", "Error writing panel

@@ -250,20 +250,20 @@ bool KPembraControlDevice::KloadFromControlPanelDocument (const juce::String& do
 
 //==============================================================================
 bool KPembraControlDevice::KremapPages (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
-                                        const KProtocolDescriptionTable&, juce::uint32& resultCode, juce::String& message)
+                                        const KProtocolDescriptionTable& protocols, juce::uint32& resultCode, juce::String& message)
 {
-    return KPanelDeviceLoad::KremapPages (kgetPages(), deviceIDs, dspDeviceIDs, dspTypes, resultCode, message);
+    return KPanelDeviceLoad::KremapPages (kgetPages(), deviceIDs, dspDeviceIDs, dspTypes, protocols, resultCode, message);
 }
 
 bool KPembraControlDevice::KremapPages (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs, const KDSPTypeTable& dspTypes,
-                                        const KProtocolDescriptionTable&, const juce::Array<KBaseObject*>& children,
+                                        const KProtocolDescriptionTable& protocols, const juce::Array<KBaseObject*>& children,
                                         juce::uint32& resultCode, juce::String& message)
 {
     juce::Array<KControlPanelContainer*> pages;
     for (auto* child : children)
         if (auto* page = dynamic_cast<KControlPanelContainer*> (child))
             pages.add (page);
-    return KPanelDeviceLoad::KremapPages (pages, deviceIDs, dspDeviceIDs, dspTypes, resultCode, message);
+    return KPanelDeviceLoad::KremapPages (pages, deviceIDs, dspDeviceIDs, dspTypes, protocols, resultCode, message);
 }
 
 void KPembraControlDevice::KremapControlParameterDevices (const KDeviceIDTable& deviceIDs, const KDeviceIDTable& dspDeviceIDs,

@@ -82,9 +82,16 @@ void KPhysicalDevice::KobjectInitialize()
 {
     KNamedComponent::KobjectInitialize();
 
-    // A name that came with the proxy's first record sends no "name changed" message.
-    if (const auto reported = KgetDeviceName(); reported.isNotEmpty())
-        KsetName (reported);
+    // A device shows the name its unit reports, none when the record holds none: never the
+    // model's default name. The plain setter sends no "name changed" message.
+    if (proxy != nullptr)
+        KsetName (KgetDeviceName());
+}
+
+void KPhysicalDevice::KobjectClone (KBaseObject*, bool)
+{
+    // A discovered device stands for one unit on the network: a copy would be a second one.
+    KUtility::KwriteLog (K_LOG_ERROR, "KPhysicalDevice::KobjectClone: Does NOT support object clone for Physical Device!");
 }
 
 KPhysicalDevice::~KPhysicalDevice()
@@ -697,8 +704,8 @@ void KPhysicalDevice::KdanteRequestB() {}
 void KPhysicalDevice::KapplyDanteNetworkSettings() {}
 void KPhysicalDevice::KsetDanteConfigOption (juce::int32) {}
 void KPhysicalDevice::KdanteRequestC (juce::int32) {}
-void KPhysicalDevice::KsetDanteSampleRate (juce::int64) {}
-void KPhysicalDevice::KsetDanteEncoding (juce::int64) {}
+bool KPhysicalDevice::KsetDanteSampleRate (juce::int64) { return false; }
+bool KPhysicalDevice::KsetDanteEncoding (juce::int64) { return false; }
 bool KPhysicalDevice::KsetDanteDeviceName (const juce::String&) { return false; }
 bool KPhysicalDevice::KrequestDanteSoftReset() { return false; }
 bool KPhysicalDevice::KrequestDanteIdentify() { return false; }

@@ -36,10 +36,14 @@ public:
         anything else is taken down, then stops listening to both proxies. */
     ~KPhysicalDevice() override;
 
-    /** The component's start values, then the name the proxy's device reported, when it
-        reported one: the name bar shows it from the device's first report on, not only
-        after a later report changes it. */
+    /** The component's start values, then, with a proxy, the name its record holds (empty
+        when it holds none or the proxy has no record): the name bar shows it from the
+        device's first report on, not only after a later report changes it. Without a
+        proxy the component's default name stays. */
     void KobjectInitialize() override;
+
+    /** Refused with a log line: a discovered device is never copied. */
+    void KobjectClone (KBaseObject* clone, bool flag) override;
 
     /** The proxies' action messages arrive here on the message thread. */
     void actionListenerCallback (const juce::String& message) override;
@@ -160,14 +164,15 @@ public:
     virtual void KapplyDanteNetworkSettings();
     virtual void KsetDanteConfigOption (juce::int32 option);
     virtual void KdanteRequestC (juce::int32 value);
-    /** One of KgetDanteAvailableSampleRates. */
-    virtual void KsetDanteSampleRate (juce::int64 sampleRate);
-    /** One of KgetDanteAvailableEncodings. */
-    virtual void KsetDanteEncoding (juce::int64 encoding);
 
     // Dante settings of the Dante setup screens. Each answers whether the request was handed
     // to a device; the discovered devices of this program have no way to the Dante side and
     // answer false, so that no screen reports a change that did not leave the console.
+
+    /** One of KgetDanteAvailableSampleRates. */
+    virtual bool KsetDanteSampleRate (juce::int64 sampleRate);
+    /** One of KgetDanteAvailableEncodings. */
+    virtual bool KsetDanteEncoding (juce::int64 encoding);
 
     virtual bool KsetDanteDeviceName (const juce::String& name);
     virtual bool KrequestDanteSoftReset();

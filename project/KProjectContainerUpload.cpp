@@ -106,8 +106,7 @@ KProjectContainer::DeviceTables KProjectContainer::kbuildDeviceTables()
             tables.dspTypes[key] = device->KgetDSPDeviceType();
         }
 
-        // No device class describes its controls by a generic protocol yet.
-        tables.protocols[key] = nullptr;
+        tables.protocols[key] = device->KgetGenericProtocolData();
     }
     return tables;
 }
@@ -168,14 +167,9 @@ bool KProjectContainer::KcompileProjectForUpload (KProjectUploadLists& lists, ju
 
     if (controlSchematic != nullptr)
     {
-        std::map<juce::uint16, const KDeviceGenericParameterID*> records;
-        for (int i = 0; i < KgetNumChildren(); ++i)
-            if (auto* device = dynamic_cast<KBaseDevice*> (KgetChild (i)))
-                records[KgetChild (i)->KgetComponentID()] = device->KgetDeviceAttributeData();
-
         int code = (int) errorCode;
         const auto path = KUtility::KgetAppDataFile (kProjectControlSchematicName).getFullPathName();
-        const bool compiled = controlSchematic->KcompileControlSchematic (path, tables.deviceIDs, records, controllerDigest, code, errorText);
+        const bool compiled = controlSchematic->KcompileControlSchematic (path, tables.deviceIDs, tables.protocols, controllerDigest, code, errorText);
         errorCode = (juce::uint32) code;
         if (! compiled)
             return false;

@@ -9,6 +9,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KVersionText.h"
+#include "model/io/KIOPointTypes.h"
 #include "proxies/KCalvoriaProxyRequests.h"
 #include "services/KCalvoriaCPUDataMessages.h"
 #include "services/KCalvoriaCPUMessage.h"
@@ -258,7 +259,9 @@ int KCalvoriaDeviceProxy::KgetViewObjectID() const
 
 const juce::String& KCalvoriaDeviceProxy::KgetImageName() const
 {
-    // The device definitions carry no picture of their own yet: the shared default.
+    // A definition without a picture of its own would name none: the shared default then.
+    if (definition != nullptr && definition->KgetImage().isNotEmpty())
+        return definition->KgetImage();
     return KDeviceProxy::KgetImageName();
 }
 
@@ -274,10 +277,19 @@ juce::String KCalvoriaDeviceProxy::KgetVersionText() const
            + ") Panel(" + juce::String (panel[0]) + ":" + juce::String (panel[1]) + ")";
 }
 
-int KCalvoriaDeviceProxy::KgetIOCount (int, int) const
+int KCalvoriaDeviceProxy::KgetIOCount (int kind, int direction) const
 {
-    // The definitions do not carry the per-kind IO counts yet.
-    return 0;
+    if (definition == nullptr || direction < 0 || direction > 1)
+        return 0;
+
+    const bool in = direction == 0;
+    switch (kind)
+    {
+        case K_IO_SYSTEM_AUDIO:  return in ? definition->KgetNumIn() : definition->KgetNumOut();
+        case K_IO_NETWORK_AUDIO: return in ? definition->KgetNumNetIn() : definition->KgetNumNetOut();
+        case K_IO_SYSTEM_LOGIC:  return in ? definition->KgetNumLogicIn() : definition->KgetNumLogicOut();
+        default:                 return 0;
+    }
 }
 
 void KCalvoriaDeviceProxy::KsetDeviceOnlineStatus (bool isOnline)

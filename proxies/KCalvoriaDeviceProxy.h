@@ -119,8 +119,14 @@ public:
 
     juce::String KgetModelName() const override;
     int KgetViewObjectID() const override;
+
+    /** The definition's picture (the shared default without a definition, or with one that
+        names none). */
     const juce::String& KgetImageName() const override;
     juce::String KgetVersionText() const override;
+
+    /** The definition's count of system audio (kind 4), network audio (2) or system logic (5)
+        points in direction 0 (in) or 1 (out); 0 for anything else or without a definition. */
     int KgetIOCount (int kind, int direction) const override;
 
     /** As the base; a change of the online flag queues command 6 (online) or 7 (offline),

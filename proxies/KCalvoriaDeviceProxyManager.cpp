@@ -67,6 +67,7 @@ std::unique_ptr<KDeviceID> KCalvoriaDeviceProxyManager::kmakeIdentityRecord() co
 void KCalvoriaDeviceProxyManager::kforgetProxy (juce::uint64 deviceID, const KDeviceProxy*)
 {
     missedHeartbeats.erase (deviceID);
+    restoredDevices.erase (deviceID);
 }
 
 void KCalvoriaDeviceProxyManager::ksendDeviceInfoRequest (juce::uint64 deviceID)
@@ -88,35 +89,42 @@ void KCalvoriaDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceI
     // held and the count of missed heartbeats kept in one turn of the family's lock.
     std::optional<KHeldDeviceProxy> proxy;
     bool heard = false;
-    bool moved = false;
+    bool uninformed = false;
     juce::uint32 count = 0;
     {
         const juce::ScopedLock sl (lock);
         proxy.emplace (kgetDeviceProxy (deviceID));
         heard = *proxy && ((status & kCalvoriaAttentionBit) == 0 || (*proxy)->KisOnline());
-        if (senderKnown && *proxy)
+        if (*proxy)
         {
-            const auto held = (*proxy)->KgetIPAddress();
-            moved = held.has_value() && *held != sender;
+            // A record remembered from an earlier run holds no password: the unit's own
+            // information tells whether it is locked, as it tells a moved unit's address.
+            uninformed = restoredDevices.count (deviceID) != 0;
+            if (senderKnown)
+            {
+                const auto held = (*proxy)->KgetIPAddress();
+                uninformed = uninformed || (held.has_value() && *held != sender);
+            }
         }
 
-        if (heard && ! moved)
+        if (heard && ! uninformed)
             missedHeartbeats.erase (deviceID);
         else
             count = ++missedHeartbeats[deviceID];
     }
 
-    // Brought online at the address it no longer has, a device would meet only that address.
-    // A unit whose information names another address than it sends from would wait for good:
-    // after a while it goes online at the address it names.
-    const bool awaitingInformation = moved && ! (*proxy)->KisOnline() && count <= kCalvoriaHeartBeatsAwaitingInformation;
+    // Brought online at the address it no longer has, a device would meet only that address;
+    // brought online from its remembered record, it would show unlocked. A unit whose
+    // information names another address than it sends from would wait for good: after a
+    // while it goes online with the record it has.
+    const bool awaitingInformation = uninformed && ! (*proxy)->KisOnline() && count <= kCalvoriaHeartBeatsAwaitingInformation;
     if (heard && ! awaitingInformation)
     {
         (*proxy)->KsetDeviceStatus (status);
         (*proxy)->KsetDeviceOnlineStatus (true);
     }
 
-    if (heard && ! moved)
+    if (heard && ! uninformed)
         return;
 
     // A device that does not answer is asked eight times in its first 128 heartbeats and
@@ -148,13 +156,29 @@ void KCalvoriaDeviceProxyManager::KDeviceLocalProgressUpdate (juce::uint64 devic
 
 void KCalvoriaDeviceProxyManager::KDeviceInfoReceived (juce::uint64 deviceID, KCalvoriaDeviceID* record, bool online)
 {
-    if (record != nullptr)
-        kreceiveDeviceInfo (deviceID, *record, online, false);
+    if (record == nullptr)
+        return;
+
+    const auto proxy = kreceiveDeviceInfo (deviceID, *record, online, false);
+    if (online && proxy)
+    {
+        const juce::ScopedLock sl (lock);
+        restoredDevices.erase (deviceID);
+    }
 }
 
 void KCalvoriaDeviceProxyManager::KDeviceInfoReceived (juce::uint64 deviceID, KCalvoriaDeviceID* record)
 {
-    KDeviceInfoReceived (deviceID, record, false);
+    if (record == nullptr)
+        return;
+
+    // Marked, the unit is asked at its first heartbeat for what the file does not keep.
+    if (const auto proxy = kreceiveDeviceInfo (deviceID, *record, false, false))
+    {
+        const juce::ScopedLock sl (lock);
+        if (kgetDeviceProxy (deviceID) == proxy.get())
+            restoredDevices.insert (deviceID);
+    }
 }
 
 void KCalvoriaDeviceProxyManager::KDevicePresetInfoChanged (juce::uint64 deviceID)

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 /** Keeps the live proxy of every device of the Calvoria family, made from the information
     blocks the family's service reports. A heartbeat of a known device that is online, or that
@@ -18,7 +19,9 @@
     its record holds (its lease changed, or it is back from the known-device file at a new
     one) is counted and asked in the same way until its information brings the address. An
     online one stays alive meanwhile; an offline one comes online with its information, so
-    that its online work meets it where it is.
+    that its online work meets it where it is. A device back from the known-device file is
+    asked the same way wherever it sends from, until its first information of the run: the
+    file keeps no password, so only the unit tells whether it is locked.
 
     Any thread: the maps and the counts are guarded by the manager's lock. */
 class KCalvoriaDeviceProxyManager : public KDeviceProxyManagerBase,
@@ -49,7 +52,8 @@ public:
     /** online: the device sent the record itself. */
     void KDeviceInfoReceived (juce::uint64 deviceID, KCalvoriaDeviceID* record, bool online) override;
 
-    /** Offline. */
+    /** A record remembered from an earlier run (the known-device file): the device offline,
+        and asked for its information at its first heartbeat, wherever that comes from. */
     void KDeviceInfoReceived (juce::uint64 deviceID, KCalvoriaDeviceID* record);
 
     /** The processor loaded a preset: its DSP proxy reads the current values again. */
@@ -74,6 +78,9 @@ protected:
 
 private:
     std::map<juce::uint64, juce::uint32> missedHeartbeats;
+
+    /** Devices back from the known-device file that have sent no information yet. */
+    std::set<juce::uint64> restoredDevices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KCalvoriaDeviceProxyManager)
 };

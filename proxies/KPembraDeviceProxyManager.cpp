@@ -112,11 +112,13 @@ void KPembraDeviceProxyManager::KDeviceHeartBeatReceived (juce::uint64 deviceID,
         return;
     }
 
+    // A proxy never refreshed in this run (one back from the known-device file, which keeps
+    // no password) is asked at its first heartbeat, however early in the clock's life.
     unknownDevice = false;
-    auto& refreshed = lastRefreshTimes[proxy];
-    deviceInfoWanted = now - refreshed > kPembraRefreshIntervalMs;
+    const auto refreshed = lastRefreshTimes.find (proxy);
+    deviceInfoWanted = refreshed == lastRefreshTimes.end() || now - refreshed->second > kPembraRefreshIntervalMs;
     if (deviceInfoWanted)
-        refreshed = now;
+        lastRefreshTimes[proxy] = now;
 }
 
 void KPembraDeviceProxyManager::KDeviceHeartBeatInfoReceived (juce::uint64 deviceID, const juce::String& model,

@@ -52,9 +52,9 @@ public:
     // The family service's reports (service threads).
 
     /** ignore: the device's last heartbeat that counted came less than 100 ms ago (or the
-        clock reads earlier); unknownDevice: no proxy yet; deviceInfoWanted: unknown, or its
-        information was last refreshed more than 10000 ms ago (the refresh time is then
-        stored). */
+        clock reads earlier); unknownDevice: no proxy yet; deviceInfoWanted: unknown, never
+        refreshed in this run, or its information was last refreshed more than 10000 ms ago
+        (the refresh time is then stored). */
     void KDeviceHeartBeatReceived (juce::uint64 deviceID, bool& ignore, bool& unknownDevice, bool& deviceInfoWanted) override;
 
     /** Makes an identity record from the heartbeat's fields (nothing for an empty model) and

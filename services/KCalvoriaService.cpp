@@ -124,19 +124,24 @@ bool KCalvoriaService::KstartUDPServers (const KCalvoriaDeviceID* device, juce::
     KstopUDPServers();
     failedPorts.clearQuick();
 
-    // Its status word is written before any send.
-    calvoriaInitializeOwnBuffer (heartBeatMessage);
-    heartBeatMessage.KloadCommand (kCalvoriaHeartBeatCommand, 0, 0);
-
-    calvoriaInitializeOwnBuffer (deviceInfoMessage);
-    if (deviceInfoMessage.KloadCommand (kCalvoriaDeviceInfoCommand, 0, 0) && device != nullptr)
     {
-        // Any peer's information request is answered with this block: the console's
-        // password never goes out with it.
-        KCalvoriaDeviceID withoutPassword;
-        withoutPassword.KcopyFrom (*device, false);
-        withoutPassword.KsetPassword ({});
-        deviceInfoMessage.KsetDeviceInfo (&withoutPassword);
+        const juce::ScopedLock sl (preparedSendLock);
+
+        // Its status word is written before any send.
+        calvoriaInitializeOwnBuffer (heartBeatMessage);
+        heartBeatMessage.KloadCommand (kCalvoriaHeartBeatCommand, 0, 0);
+        lastStatus = 0;
+
+        calvoriaInitializeOwnBuffer (deviceInfoMessage);
+        if (deviceInfoMessage.KloadCommand (kCalvoriaDeviceInfoCommand, 0, 0) && device != nullptr)
+        {
+            // Any peer's information request is answered with this block: the console's
+            // password never goes out with it.
+            KCalvoriaDeviceID withoutPassword;
+            withoutPassword.KcopyFrom (*device, false);
+            withoutPassword.KsetPassword ({});
+            deviceInfoMessage.KsetDeviceInfo (&withoutPassword);
+        }
     }
 
     KsetStopRequest (false);
@@ -175,7 +180,10 @@ bool KCalvoriaService::KstartUDPServers (const KCalvoriaDeviceID* device, juce::
     open (valueServer, settings.binaryProtocolValuePort, true);
     open (noticeServer, settings.binaryProtocolNoticePort, false);
 
-    systemDevice = device;
+    {
+        const juce::ScopedLock sl (preparedSendLock);
+        systemDevice = device;
+    }
     KCalvoriaMessage::KsetConsoleDeviceID (device);
     systemDeviceMode = serverMode && started;
 
@@ -209,9 +217,12 @@ bool KCalvoriaService::KstopUDPServers()
     calvoriaRetireServer (noticeServer, waitMs);
 
     // Frames must not name an identity the console may delete after the stop.
-    if (systemDevice != nullptr && KCalvoriaMessage::KgetConsoleDeviceID() == systemDevice)
-        KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
-    systemDevice = nullptr;
+    {
+        const juce::ScopedLock sl (preparedSendLock);
+        if (systemDevice != nullptr && KCalvoriaMessage::KgetConsoleDeviceID() == systemDevice)
+            KCalvoriaMessage::KsetConsoleDeviceID (nullptr);
+        systemDevice = nullptr;
+    }
 
     started = false;
     KsetStopRequest (true);
@@ -303,12 +314,27 @@ bool KCalvoriaService::ksendDeviceInfoRequestTo (juce::uint64 deviceID, const ju
 
 int KCalvoriaService::kgetNextWaitMs (int periodMs)
 {
-    const juce::ScopedLock sl (infoRequestLock);
-    if (! infoRequests.KhasTrailingBroadcast())
-        return periodMs;
+    const auto now = calvoriaSteadyMilliseconds();
 
-    const auto untilDue = infoRequests.KgetDueTime() - calvoriaSteadyMilliseconds();
-    return (int) juce::jlimit<juce::int64> (1, periodMs, untilDue);
+    // A trailing broadcast's early wake must not put the next heartbeat off.
+    auto waitMs = (juce::int64) periodMs;
+    if (systemDeviceMode)
+        waitMs = juce::jmin (waitMs, nextHeartBeatAt - now);
+
+    {
+        const juce::ScopedLock sl (infoRequestLock);
+        if (infoRequests.KhasTrailingBroadcast())
+            waitMs = juce::jmin (waitMs, infoRequests.KgetDueTime() - now);
+    }
+
+    return (int) juce::jlimit<juce::int64> (1, periodMs, waitMs);
+}
+
+void KCalvoriaService::kserviceThreadStarting()
+{
+    nextHeartBeatAt = calvoriaSteadyMilliseconds() + KgetNetworkContext().settings.calvoriaServicePeriodMs;
+    if (systemDeviceMode)
+        ksendSystemDeviceInfo();
 }
 
 void KCalvoriaService::kperformPeriodicWork()
@@ -321,6 +347,17 @@ void KCalvoriaService::kperformPeriodicWork()
 
     if (due)
         KsendDeviceInfoRequest();
+
+    const auto now = calvoriaSteadyMilliseconds();
+    if (! systemDeviceMode || now < nextHeartBeatAt)
+        return;
+
+    nextHeartBeatAt = now + KgetNetworkContext().settings.calvoriaServicePeriodMs;
+
+    // The stop lets the record go under this lock: checked here, it stays for the send.
+    const juce::ScopedLock sl (preparedSendLock);
+    if (systemDevice != nullptr)
+        ksendSystemHeartBeat();
 }
 
 bool KCalvoriaService::kudpSendCommandToAllInterfaces (const KDeviceID* target, KCalvoriaMessage& message)
@@ -588,15 +625,37 @@ juce::uint8 KCalvoriaService::khandleUDPCPUMessage (const juce::uint8* data, int
 
 bool KCalvoriaService::ksendSystemDeviceInfo()
 {
+    const juce::ScopedLock sl (preparedSendLock);
     if (! udpClient.KisSet() || systemDevice == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ksendSystemDeviceInfo: UDP Client not available. Send Aborted!");
         return false;
     }
 
-    const juce::ScopedLock sl (preparedSendLock);
     if (! kudpSendCommandToAllInterfaces (nullptr, deviceInfoMessage))
         KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ksendSystemDeviceInfo: Error writing UDP message to remote");
+    return true;
+}
+
+bool KCalvoriaService::ksendSystemHeartBeat()
+{
+    const juce::ScopedLock sl (preparedSendLock);
+    if (! udpClient.KisSet())
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ksendSystemHeartBeat: UDP Client not available. Send Aborted!");
+        return false;
+    }
+
+    // The frame is rewritten only when the status changed; the wire carries its low 16 bits.
+    const auto status = systemDevice != nullptr ? systemDevice->KgetStatus() : 0u;
+    if (status != lastStatus)
+    {
+        lastStatus = status;
+        heartBeatMessage.KloadCommand (kCalvoriaHeartBeatCommand, 0, (juce::uint16) status);
+    }
+
+    if (! kudpSendCommand (nullptr, heartBeatMessage))
+        KUtility::KwriteLog (K_LOG_ERROR, "KCalvoriaService->ksendSystemHeartBeat: Error writing UDP message to remote");
     return true;
 }
 

@@ -97,6 +97,18 @@ public:
         client or an own identity. */
     bool ksendSystemDeviceInfo();
 
+    /** Sends the console's heartbeat (0x8000, the third word the own identity's status, 0
+        without one) once to every device; false without a UDP client. */
+    bool ksendSystemHeartBeat();
+
+    /** The console announcing itself as a device of the family: while on and an own
+        identity is set, the service thread sends its heartbeat every period, and a thread
+        started with it on first sends the console's device information. The start of the
+        servers leaves it off and their stop turns it off; nothing in the console turns it
+        on. Any thread. */
+    void KsetSystemDeviceMode (bool on) noexcept { systemDeviceMode = on; }
+    bool KisSystemDeviceMode() const noexcept { return systemDeviceMode; }
+
     //==============================================================================
     // Datagram sends to the device port. Each addresses the frame (destination the target's
     // MAC or FF:FF:FF:FF:FF:FF, source the console's own, marker 2) and finishes it.
@@ -332,8 +344,12 @@ protected:
     /** Wakes in time for a trailing information broadcast, at the latest after the period. */
     int kgetNextWaitMs (int periodMs) override;
 
-    /** Sends the trailing information broadcast when it is due. */
+    /** Sends the trailing information broadcast when it is due, and the console's heartbeat
+        when the system-device mode is on and a period has passed since the last one. */
     void kperformPeriodicWork() override;
+
+    /** The console's device information when the system-device mode is on. */
+    void kserviceThreadStarting() override;
 
 private:
     KCalvoriaService();
@@ -403,13 +419,21 @@ private:
     std::unique_ptr<KUDPServer> valueServer;
     std::unique_ptr<KUDPServer> noticeServer;
 
+    // Guarded by the prepared-send lock: the stop lets the record go while the service thread
+    // and the delivery threads send the console's own frames.
     const KCalvoriaDeviceID* systemDevice = nullptr;
     std::atomic<bool> started { false };
     bool serverMode = false;
-    bool systemDeviceMode = false;
+    std::atomic<bool> systemDeviceMode { false };
 
     KCalvoriaCPUCommandMessage heartBeatMessage;
     KCalvoriaCPUDeviceInfoMessage deviceInfoMessage;
+
+    /** The status the heartbeat message carries; guarded by the prepared-send lock. */
+    juce::uint32 lastStatus = 0;
+
+    /** When the service thread's next heartbeat is due (steady milliseconds); its own. */
+    juce::int64 nextHeartBeatAt = 0;
 
     // Sends of the prepared frames rewrite their address fields, length and checksum.
     juce::CriticalSection preparedSendLock;

@@ -40,6 +40,7 @@ bool KDeviceService::KstopServiceThread()
 void KDeviceService::run()
 {
     stopRequest = false;
+    kserviceThreadStarting();
 
     while (! threadShouldExit() && ! stopRequest)
     {

@@ -51,6 +51,10 @@ protected:
     /** The family's work after each wake, on the service thread; by default none. */
     virtual void kperformPeriodicWork() {}
 
+    /** The family's first work as the service thread starts, before its first wait; by
+        default none. */
+    virtual void kserviceThreadStarting() {}
+
     /** The family's last work as the service thread ends, after its last periodic work; by
         default none. A stop of the thread returns only after it. */
     virtual void kserviceThreadEnding() {}

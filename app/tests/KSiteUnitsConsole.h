@@ -197,6 +197,15 @@ namespace KTest
             return *textUnits.front();
         }
 
+        Binary& binaryUnitOf (const char* model)
+        {
+            for (auto& unit : binaryUnits)
+                if (unit->KgetIdentity().model == model)
+                    return *unit;
+            jassertfalse; // the site has no binary unit of that model
+            return *binaryUnits.front();
+        }
+
         /** What the unit's tile shows of it: none, or its name and whether it is online. */
         juce::String shownOf (const KUnit& unit) const
         {

@@ -1,13 +1,19 @@
+#include "app/KConsoleStartUpDialog.h"
 #include "app/tests/KSiteUnitsConsole.h"
 #include "discovery/KDeviceID.h"
+#include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLocalizedText.h"
+#include "tests/support/KMenuInput.h"
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KTargetProxyLookup.h"
+#include "tests/support/KUserInput.h"
 #include "ui/devicetiles/KDeviceTileRows.h"
 #include "ui/devicetiles/KNVCalvoriaDeviceGUIComponent.h"
 #include "ui/devicetiles/KNVPembraDSPDeviceGUIComponent.h"
 #include "ui/devicetiles/tests/KTileRowSight.h"
+#include "ui/setup/KDeviceSetupDialog.h"
+#include "ui/setup/KDeviceSetupGeneralScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +69,9 @@ TEST_F (SiteTiles, EveryUnitComesOnlineWithoutAFaultOnItsTile)
         const char* connection; ///< the connection label's text; null: none shown
     };
     const Expected expected[] = {
-        { "QO-4080", "No Data" }, { "T4", nullptr }, { "JOV-IO-BT", nullptr }, { "CALVORIA-0202", "No Data" }, { "CALPANEL-TOUCH7", nullptr },
+        { "QO-4080", "No Data" },         { "T4", nullptr },              { "JOV-IO-BT", nullptr },
+        { "CALVORIA-0202", "No Data" },   { "CALPANEL-TOUCH7", nullptr }, { "CALVORIA-0202-ND", "No Data" },
+        { "GENERIC-DANTE-16X16", nullptr },
     };
     for (const auto& e : expected)
     {
@@ -167,4 +175,83 @@ TEST_F (SiteTiles, AnOlderFirmwareIsMarkedWithItsReasonUntilTheUnitRunsTheCurren
     replaceBinaryUnit ("CALVORIA-0202", [] (Binary::Identity& identity) { identity.version = "5.4.1"; }, true);
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! marked(); }, kSiteWaitMs)) << log.KgetText();
     EXPECT_EQ (locked, tile->KgetTooltipAt (onMark));
+}
+
+// The known-device file keeps no password. Exited and started again with the same home
+// folder while the units run on, the console shows the two locked units locked again: their
+// lock mark, their enabled Login item and "Device password." on their setup page. As on the
+// network where the fault was met, the second start's broadcast reaches no unit: only their
+// heartbeats tell the console about them.
+TEST_F (SiteTiles, LockedUnitsShowTheirLockAfterTheConsoleStartsAgain)
+{
+    using KLockMark = KNVCalvoriaDeviceGUIComponent::KLockMark;
+    const char* const lockedModels[] = { "CALVORIA-0202", "CALPANEL-TOUCH7" };
+    const auto tileOfModel = [this] (const char* model) { return dynamic_cast<KNVCalvoriaDeviceGUIComponent*> (tileOf (unitOf (model))); };
+    const auto shownLocked = [&] (const char* model)
+    {
+        return KTest::KpumpMessagesUntil ([&] { auto* tile = tileOfModel (model); return tile != nullptr && tile->KgetLockMark() == KLockMark::locked; },
+                                          kSiteWaitMs);
+    };
+
+    ASSERT_TRUE (startSite()) << log.KgetText();
+    for (const auto* model : lockedModels)
+        ASSERT_TRUE (shownLocked (model)) << unitOf (model).description << " is not shown locked at the first start";
+
+    // File > Exit; the application takes the window down as it quits.
+    int quits = 0;
+    KQoConsole::ksetQuitRequestHandler ([&quits] { ++quits; });
+    auto& bar = *dynamic_cast<juce::MenuBarComponent*> (window->getMenuBarComponent());
+    ASSERT_TRUE (KTest::KopenBarMenu (bar, "File") && KTest::KchooseMenuItem ("Exit"));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&quits] { return quits == 1; }));
+    window.reset();
+
+    const auto remembered = KPhysicalDeviceManager::KgetDeviceListFile().loadFileAsString();
+    for (const auto& unit : units)
+        EXPECT_TRUE (remembered.contains ("\"" + unit.name + "\"")) << unit.description << " is not remembered";
+    EXPECT_FALSE (remembered.contains ("PASSWORD0")) << "passwords stay off the disk";
+    EXPECT_FALSE (remembered.contains (juce::String (binaryUnits.front()->KgetIdentity().password)));
+
+    network.KgetContext().settings.broadcastAddress = "127.0.0.1";
+    useLoopbackUnits (network.KgetContext());
+    window = std::make_unique<KQoConsoleWindow>();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this]
+    {
+        // A console that ran before greets the user with its start-up dialog: closed, it
+        // shows the network view.
+        if (auto* dialog = KConsoleStartUpDialog::KgetInstance(); dialog->isShowing())
+            KTest::KcloseWindow (*dialog);
+        return console().kisStageTwoDone();
+    }, kStartUpTimeoutMs));
+    answerer.emplace();
+    ASSERT_TRUE (untilNoneLeft ([this] { return unitsNotOnline(); }, "units not online under their names after the second start"));
+
+    auto* dialog = KDeviceSetupDialog::KgetInstance();
+    for (const auto* model : lockedModels)
+    {
+        const auto& unit = unitOf (model);
+        SCOPED_TRACE (unit.description);
+        ASSERT_TRUE (shownLocked (model)) << "no lock mark\n" << log.KgetText();
+        auto& tile = *tileOfModel (model);
+
+        const auto rightClick = [&tile] { KTest::Kclick (tile, tile.getLocalBounds().getCentre(), juce::ModifierKeys::rightButtonModifier); };
+        const auto login = KUtility::KgetLocalizedText (KDeviceTileRows::kTextLogin);
+        ASSERT_TRUE (KTest::KopenMenuWith (rightClick));
+        EXPECT_TRUE (KTest::KgetOpenMenuItemTexts().contains (login)) << KTest::KgetOpenMenuItemTexts().joinIntoString (" | ");
+        EXPECT_TRUE (KTest::KisOpenMenuItemEnabled (login));
+        ASSERT_TRUE (KTest::KchooseMenuItem (KUtility::KgetLocalizedText (KDeviceTileRows::kTextDeviceSetup)));
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kSiteWaitMs));
+
+        auto& general = dialog->KgetGeneralScreen();
+        EXPECT_EQ (tile.KgetPhysicalDevice(), general.KgetPhysicalDevice());
+        EXPECT_TRUE (general.KhasPassword()) << "the page says \"Device has no password.\"";
+        EXPECT_EQ (KUtility::KgetLocalizedText (223), general.KgetChangePasswordButton().getButtonText()) << "offers Add Password";
+        if (model == lockedModels[0])
+            KTest::KwriteSnapshot (*dialog->getTopLevelComponent(), "setup-general-locked-after-restart");
+
+        auto* setupWindow = dialog->findParentComponentOfClass<juce::DialogWindow>();
+        ASSERT_NE (nullptr, setupWindow);
+        KTest::KcloseWindow (*setupWindow);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return ! dialog->isShowing(); }, kSiteWaitMs));
+    }
+    KTest::KwriteSnapshot (*window, "network-view-locked-after-restart");
 }

@@ -6,7 +6,6 @@
 #include "dsp/KBOMData.h"
 #include "foundation/KDXFExportContext.h"
 #include "model/KObjectPropertyList.h"
-#include "model/system/KSystemIO.h"
 #include "project/KControlPanelMiniContainer.h"
 #include "project/KControlPanelPCContainer.h"
 #include "project/KControlPanelTouchContainer.h"
@@ -95,8 +94,9 @@ namespace
             KCardDeviceTest::World::TearDown();
         }
 
-        /** A device of the model, initialised as the factory does, in the project; its
-            network-audio ports numbered 0, 1, 2 on each side. */
+        /** A device of the model, initialised as the factory does, in the project, its points
+            built from the definition (which numbers its network-audio ports 0, 1, 2 on each
+            side). */
         ModuleDevice& makeModuleDevice (int model = kCalvoriaBaseModel)
         {
             auto made = std::make_unique<ModuleDevice>();
@@ -105,13 +105,6 @@ namespace
             made->KsetParent (&project);
             made->KsetName ("Stage IO");
             made->KreConstructIOPointsFromDefinition();
-            for (const bool inputs : { true, false })
-            {
-                int n = 0;
-                for (auto* point : KCardDeviceTest::networkAudioPoints (*made, inputs))
-                    if (auto* port = dynamic_cast<KSystemNetworkAudioIO*> (point))
-                        port->KsetDanteIndex (n++);
-            }
             auto& device = *made;
             devices.push_back (std::move (made));
             return device;

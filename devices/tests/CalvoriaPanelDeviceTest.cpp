@@ -3,6 +3,7 @@
 #include "devices/KCalvoriaPCDevice.h"
 #include "devices/KCalvoriaTouchDevice.h"
 #include "devices/tests/DeviceTestSupport.h"
+#include "dsp/KDeviceGenericParameterID.h"
 #include "foundation/KLogger.h"
 #include "project/KControlPanelMiniContainer.h"
 #include "project/KControlPanelPCContainer.h"
@@ -217,10 +218,10 @@ namespace
             juce::uint32 resultCode = 0;
         };
 
-        static Compiled compile (KBaseDevice& device)
+        static Compiled compile (KBaseDevice& device, const KProtocolDescriptionTable& protocols = {})
         {
             Compiled c;
-            c.answer = device.KcompileDevice ({}, {}, {}, {}, c.mapped, c.name, c.online, c.loadMode, c.message, c.resultCode);
+            c.answer = device.KcompileDevice ({}, {}, {}, protocols, c.mapped, c.name, c.online, c.loadMode, c.message, c.resultCode);
             return c;
         }
 
@@ -617,12 +618,20 @@ TEST_F (CalvoriaMiniDeviceTest, FactoryBuildsThePanelClassesByObjectID)
 
 namespace
 {
-    /** What the pages of a test were asked to do. */
+    /** What the pages of a test were asked to do, and the generic-protocol data of device 7
+        that the last call handed them. */
     struct PageCalls
     {
         int remaps = 0;
         int compiles = 0;
         bool fail = false;
+        const KDeviceGenericParameterID* dataOf7 = nullptr;
+
+        void note (const KGenericProtocolDataMap& data)
+        {
+            const auto found = data.find (7);
+            dataOf7 = found != data.end() ? found->second : nullptr;
+        }
     };
 
     /** A page of the kind that counts its remaps and can refuse them. */
@@ -632,10 +641,11 @@ namespace
     public:
         explicit CountingPage (PageCalls& callsToCount) : calls (callsToCount) {}
 
-        bool KremapControlDevices (const KDeviceIDMap&, const KDeviceIDMap&, const KGenericProtocolDataMap&, const KDSPTypeMap&, int&,
+        bool KremapControlDevices (const KDeviceIDMap&, const KDeviceIDMap&, const KGenericProtocolDataMap& data, const KDSPTypeMap&, int&,
                                    juce::String&) override
         {
             ++calls.remaps;
+            calls.note (data);
             return ! calls.fail;
         }
 
@@ -654,6 +664,7 @@ namespace
                                       const KDSPTypeMap& types, KCalvoriaMiniPanelConfig* image, int& code, juce::String& message) override
         {
             ++calls.compiles;
+            calls.note (data);
             if (calls.fail)
             {
                 code = 2;
@@ -679,7 +690,8 @@ namespace
 
 // Touch and PC pages are remapped before every save and again by the compile, which stops at a
 // page that fails; the mini panel remaps nothing before a save, compiles its page into the
-// mini-panel image, and gives up both images when the page fails.
+// mini-panel image, and gives up both images when the page fails. Each time the pages get the
+// project's generic-protocol data of the devices.
 TEST_P (CalvoriaPanelPagesTest, PagesRemappedBeforeASaveAndByTheCompile)
 {
     auto& device = makeMappedDevice();
@@ -689,13 +701,16 @@ TEST_P (CalvoriaPanelPagesTest, PagesRemappedBeforeASaveAndByTheCompile)
         ASSERT_NE (nullptr, device.KcreateDefaultChild());
     }
 
-    device.KremapControlParameterDevices ({ { 7, 99 } }, {}, {}, {});
+    KDeviceGenericParameterID savedData, compiledData;
+    device.KremapControlParameterDevices ({ { 7, 99 } }, {}, {}, { { 7, &savedData } });
     EXPECT_EQ (mini ? 0 : 2, calls.remaps);
+    EXPECT_EQ (mini ? nullptr : &savedData, calls.dataOf7);
 
-    auto compiled = compile (device);
+    auto compiled = compile (device, { { 7, &compiledData } });
     EXPECT_TRUE (compiled.answer);
     EXPECT_EQ (mini ? 0 : 4, calls.remaps);
     EXPECT_EQ (mini ? 1 : 0, calls.compiles);
+    EXPECT_EQ (&compiledData, calls.dataOf7);
     if (mini)
     {
         auto* image = dynamic_cast<KCalvoriaMiniDevice&> (device).KgetPanelImage().get();

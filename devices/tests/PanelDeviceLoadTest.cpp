@@ -196,6 +196,56 @@ TEST_F (PanelDeviceLoadTest, ControlDeviceRemapsItsPagesEvenWhenUnmapped)
     }
 }
 
+// The generic controls of the pages of both control devices carry the generic-protocol data of
+// the device they address, as the project's table gives it to the compile; a control of another
+// device keeps its own.
+TEST_F (PanelDeviceLoadTest, GenericControlsCarryTheDataOfTheirDevice)
+{
+    struct Case { const char* name; bool wall; };
+    for (const auto& c : { Case { "wall controller", true }, Case { "control device", false } })
+    {
+        SCOPED_TRACE (c.name);
+        startAgain();
+        KBaseDevice* device = nullptr;
+        if (c.wall)
+        {
+            auto& wall = wallController (false);
+            mapTo (wall, PanelLoadTarget::wallController, true);
+            device = &wall;
+        }
+        else
+        {
+            device = &controlDevice (false);
+        }
+        auto* page = dynamic_cast<KBaseContainer*> (dynamic_cast<KBaseContainer&> (*device).KgetChild (0));
+        ASSERT_NE (nullptr, page);
+
+        const auto addressing = [page] (juce::uint16 permID) -> KDSPGenericParameterID*
+        {
+            auto identifier = std::make_unique<KDSPGenericParameterID>();
+            identifier->KsetProtocol (panelLoadAmpProtocol);
+            identifier->KsetDevicePermID (permID);
+            identifier->KDeviceGenericParameterID::KaddUInt16 (0x0001);
+            auto& control = addControl (*page, KControlBaseComponent::kGenericParameter, std::move (identifier));
+            return dynamic_cast<KDSPGenericParameterID*> (control.KgetFirstDSPParameterID());
+        };
+        auto* ofAmplifier = addressing (3);
+        auto* ofOther = addressing (4);
+        ASSERT_TRUE (ofAmplifier != nullptr && ofOther != nullptr);
+
+        KDeviceGenericParameterID amplifier;
+        amplifier.KaddUInt16 (0x1234);
+        const auto compiled = compileUnit (*device, { { 3, 0x42 } }, { { 3, &amplifier }, { 4, nullptr } });
+        EXPECT_TRUE (compiled.answer);
+
+        juce::uint16 word = 0;
+        EXPECT_TRUE (ofAmplifier->KDeviceGenericParameterID::KgetUInt16 (0, word));
+        EXPECT_EQ (0x1234, word);
+        EXPECT_TRUE (ofOther->KDeviceGenericParameterID::KgetUInt16 (0, word));
+        EXPECT_EQ (0x0001, word);
+    }
+}
+
 // A push puts the device file into the data buffer and the protocols the pages use, each once,
 // into the extra buffer, and hands both with the driver text and the name to the wall
 // controller; the temporary device file goes, the configuration is released.

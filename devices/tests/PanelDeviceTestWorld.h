@@ -101,11 +101,11 @@ namespace KPanelTest
 
         /** One compile with fresh out-values; state and result start at values no compile writes. */
         template <typename Device>
-        static Compiled compileUnit (Device& device, const KDeviceIDTable& deviceIDs = {})
+        static Compiled compileUnit (Device& device, const KDeviceIDTable& deviceIDs = {}, const KProtocolDescriptionTable& protocols = {})
         {
             Compiled c;
             c.result = 77;
-            c.answer = device.KcompileDevice (deviceIDs, {}, {}, {}, c.mapped, c.target, c.online, c.state, c.message, c.result);
+            c.answer = device.KcompileDevice (deviceIDs, {}, {}, protocols, c.mapped, c.target, c.online, c.state, c.message, c.result);
             return c;
         }
 

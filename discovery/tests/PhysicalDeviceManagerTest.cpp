@@ -418,7 +418,8 @@ TEST_F (PhysicalDeviceManagerWiring, EveryAnnouncedProxyBecomesTheRightDeviceOrA
 }
 
 // A unit of the binary protocol reports its name once, with its first information: the name
-// bar of its tile must show it from then on, not the component's placeholder.
+// bar of its tile must show it from then on, and never the component's placeholder, also not
+// before the unit has named itself.
 TEST_F (PhysicalDeviceManagerWiring, ADeviceCarriesTheNameOfItsProxysFirstReport)
 {
     struct Case
@@ -432,7 +433,7 @@ TEST_F (PhysicalDeviceManagerWiring, ADeviceCarriesTheNameOfItsProxysFirstReport
         { "binary-protocol panel", { ManagerProxyKind::calvoriaMini, 0x30, kManagerHostMAC }, "Foyer Panel", "Foyer Panel" },
         { "text-protocol processor", { ManagerProxyKind::pembraProcessor, 0x10, kManagerHostDanteMAC }, "Stage Rack", "Stage Rack" },
         { "adapter", { ManagerProxyKind::adapter, 0x60 }, "Bar Serial", "Bar Serial" },
-        { "a heartbeat alone names nothing yet", { ManagerProxyKind::pembraProcessor, 0x11, "00-1D-C1-FF-FF-FE" }, "", "Name" },
+        { "a heartbeat alone names nothing yet", { ManagerProxyKind::pembraProcessor, 0x11, "00-1D-C1-FF-FF-FE" }, "", "" },
     };
 
     for (const auto& c : cases)
@@ -596,6 +597,89 @@ TEST_F (PhysicalDeviceManagerWiring, ASecondFamilyProcessorMadeWithoutDefinition
             EXPECT_TRUE (caseLog.Kcontains (c.logLine)) << caseLog.KgetText();
         }
     }
+
+    // The devices and proxies go before the libraries whose records they point to.
+    KPhysicalDeviceManager::KdeleteInstance();
+    manager = nullptr;
+    proxies.clear();
+}
+
+// A unit found on the network shows its model's picture, on its tile and on the project
+// devices mapped to it, and counts its model's system audio (4), network audio (2) and system
+// logic (5) points, in and out; no other kind or direction. The Pembra processors take their
+// picture from their model too (their counts are what each unit reports).
+TEST_F (PhysicalDeviceManagerWiring, AUnitShowsThePictureAndPointCountsOfItsModel)
+{
+    enum class Proxy { calvoriaProcessor, calvoriaTouch, pembraProcessor };
+    struct Counts
+    {
+        int in, out;
+    };
+    struct ModelCase
+    {
+        const char* model;
+        Proxy proxy;
+        const char* picture;
+        Counts systemAudio, networkAudio, systemLogic;
+    };
+    const ModelCase cases[] = {
+        { "CALVORIA-0202", Proxy::calvoriaProcessor, "device_calvoria_png", { 2, 2 }, { 0, 0 }, { 4, 4 } },
+        { "CALVORIA-0408-N", Proxy::calvoriaProcessor, "device_calvoria_png", { 4, 8 }, { 16, 16 }, { 8, 8 } },
+        { "CALPANEL-TOUCH7", Proxy::calvoriaTouch, "device_calpanel_touch7_png", { 0, 0 }, { 0, 0 }, { 0, 0 } },
+        { "QO-4080", Proxy::pembraProcessor, "device_pembra_png", { 0, 0 }, { 0, 0 }, { 0, 0 } },
+    };
+
+    KTest::KScopedProcessStateReset reset; // the libraries loaded below go again
+    auto& libraries = KDefinitionLibraryManager::KgetInstance();
+    ASSERT_TRUE (libraries.KloadAllLibraries());
+
+    juce::uint64 id = 0xA0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.model);
+        auto record = c.proxy == Proxy::pembraProcessor ? std::unique_ptr<KDeviceID> (std::make_unique<KPembraDeviceID>())
+                                                        : std::unique_ptr<KDeviceID> (std::make_unique<KCalvoriaDeviceID>());
+        record->KsetDeviceID (++id);
+        record->KsetModelName (c.model);
+        std::unique_ptr<KCalvoriaDeviceProxy> made;
+        switch (c.proxy)
+        {
+            case Proxy::calvoriaProcessor: made = std::make_unique<KCalvoriaDSPDeviceProxy> (std::move (record)); break;
+            case Proxy::calvoriaTouch:     made = std::make_unique<KCalvoriaTouchDeviceProxy> (std::move (record)); break;
+            case Proxy::pembraProcessor:   made = std::make_unique<KPembraDSPDeviceProxy> (std::move (record)); break;
+        }
+        // As the family's proxy manager gives it.
+        const auto* modelDefinition = libraries.KresolveReportedModel (c.model);
+        ASSERT_NE (nullptr, modelDefinition);
+        made->KsetDeviceDefinitionCache (modelDefinition);
+        auto* proxy = made.get();
+        proxies.add (made.release());
+
+        manager->KproxyAddedHandler (proxy);
+        auto* device = manager->KgetPhysicalDevice (id);
+        ASSERT_NE (nullptr, device);
+
+        EXPECT_EQ (juce::String (c.picture), device->KgetImageName());
+        if (c.proxy == Proxy::pembraProcessor)
+            continue;
+
+        const std::pair<int, Counts> kinds[] = { { 4, c.systemAudio }, { 2, c.networkAudio }, { 5, c.systemLogic } };
+        for (const auto& [kind, counts] : kinds)
+        {
+            SCOPED_TRACE (kind);
+            EXPECT_EQ (counts.in, device->KgetChannelCount (kind, 0));
+            EXPECT_EQ (counts.out, device->KgetChannelCount (kind, 1));
+            EXPECT_EQ (0, device->KgetChannelCount (kind, 2));
+            EXPECT_EQ (0, device->KgetChannelCount (kind, -1));
+        }
+        for (const int other : { 0, 1, 3, 6, 21 })
+            EXPECT_EQ (0, device->KgetChannelCount (other, 0)) << other;
+    }
+
+    // Without a definition, the shared picture and no points.
+    auto bare = std::make_unique<KCalvoriaDeviceProxy> (std::make_unique<KCalvoriaDeviceID>());
+    EXPECT_EQ ("device_default_png", bare->KgetImageName());
+    EXPECT_EQ (0, bare->KgetIOCount (4, 0));
 
     // The devices and proxies go before the libraries whose records they point to.
     KPhysicalDeviceManager::KdeleteInstance();

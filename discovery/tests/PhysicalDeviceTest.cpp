@@ -138,6 +138,66 @@ namespace
         EXPECT_EQ (&KDeviceTables::KgetEmptyDiscoveredDeviceList(), &without.KgetDanteAvailableSampleRates());
     }
 
+    /** A plain proxy holding the record given (none for null). */
+    class NamingProxy : public KDeviceProxy
+    {
+    public:
+        explicit NamingProxy (std::unique_ptr<KDeviceID> record) : KDeviceProxy (std::move (record)) {}
+    };
+
+    // Made as the discovered-device manager makes it, through the object factory with its
+    // proxy: the name is the unit's, none when its record names none or there is no record,
+    // and the component's default only without a proxy. A copy is refused: the copy keeps
+    // its own name and size, and the refusal is logged.
+    TEST (PhysicalDevice, TheNameIsTheUnitsAndTheDeviceIsNeverCopied)
+    {
+        KTest::KScopedCoreObjects coreObjects;
+
+        const auto named = [] (const char* name)
+        {
+            auto record = std::make_unique<KDeviceID>();
+            record->KsetDeviceID (7);
+            record->KsetName (name);
+            return record;
+        };
+        NamingProxy booth (named ("Booth")), unnamed (named ("")), withoutRecord (nullptr);
+
+        struct Case
+        {
+            const char* what;
+            KDeviceProxy* proxy;
+            const char* name;
+        };
+        const Case cases[] = {
+            { "a record with a name", &booth, "Booth" },
+            { "a record without a name", &unnamed, "" },
+            { "a proxy without a record", &withoutRecord, "" },
+            { "no proxy", nullptr, "Name" },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            const std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (320000, nullptr, c.proxy));
+            auto* device = dynamic_cast<KPhysicalDevice*> (made.get());
+            ASSERT_NE (nullptr, device);
+            EXPECT_EQ (juce::String (c.name), device->KgetName());
+        }
+
+        const std::unique_ptr<KBaseObject> source (KBaseObject::KcreateObject (320000, nullptr, &booth));
+        const std::unique_ptr<KBaseObject> copy (KBaseObject::KcreateObject (320000, nullptr, nullptr));
+        auto* target = dynamic_cast<KPhysicalDevice*> (copy.get());
+        ASSERT_NE (nullptr, target);
+        target->KsetComponentSizeAndPosition (5, 6, 70, 80);
+
+        KTest::KLogCapture log (K_LOG_ERROR);
+        source->KobjectClone (target, true);
+        EXPECT_EQ ("Name", target->KgetName());
+        EXPECT_EQ ((std::vector<int> { 5, 6, 70, 80 }),
+                   (std::vector<int> { target->KgetX(), target->KgetY(), target->KgetWidth(), target->KgetHeight() }));
+        EXPECT_EQ (juce::StringArray ("KPhysicalDevice::KobjectClone: Does NOT support object clone for Physical Device!"),
+                   log.KgetMessages());
+    }
+
     TEST (PhysicalDevice, ChannelTablesAreTheDanteInterfacesOwnOrNull)
     {
         struct Table

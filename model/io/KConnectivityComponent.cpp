@@ -11,6 +11,7 @@
 #include "model/KObjectXmlNames.h"
 #include "model/KRefusedObject.h"
 #include "model/io/KLink.h"
+#include "model/system/KSystemIO.h"
 
 namespace
 {
@@ -99,6 +100,9 @@ bool KConnectivityComponent::KloadXML (const juce::XmlElement& element)
     for (auto* point : outputPoints)
         if (point != nullptr)
             point->KremoveDuplicateOutputLinks();
+
+    // A Dante port's channel is its place among the ports of its side, whatever was stored.
+    knumberNetworkAudioPoints();
 
     // A file without worked-out offsets gets them from the definition; the rebuild keeps the
     // loaded points that still fit.
@@ -645,6 +649,24 @@ void KConnectivityComponent::kdeletePointAt (juce::OwnedArray<KIO>& points, int 
         point->KdisconnectLinks();
 
     points.remove (index, true);
+}
+
+void KConnectivityComponent::knumberNetworkAudioPoints()
+{
+    for (auto* side : { &inputPoints, &outputPoints })
+    {
+        const int count = connectivityPointsInUse (side == &inputPoints ? numInputIO : numOutputIO, *side);
+        int channel = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            auto* point = (*side)[i];
+            if (point == nullptr)
+                break;
+
+            if (auto* port = dynamic_cast<KSystemNetworkAudioIO*> (point))
+                port->KsetDanteIndex (channel++);
+        }
+    }
 }
 
 void KConnectivityComponent::kdeleteAllPoints()

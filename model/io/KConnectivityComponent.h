@@ -162,6 +162,11 @@ protected:
     /** Detaches the links of the point at that place, deletes it and removes the place. */
     static void kdeletePointAt (juce::OwnedArray<KIO>& points, int index);
 
+    /** Gives each network-audio (Dante) port its Dante channel: its place, counted from 0, among
+        the network-audio ports of its side, walking the side's points in order up to the first
+        missing one. The inputs and the outputs are counted apart. After a load and a rebuild. */
+    void knumberNetworkAudioPoints();
+
 private:
     bool kloadOlderForm (const juce::XmlElement& element);
     bool kloadCurrentForm (const juce::XmlElement& element);

@@ -350,6 +350,7 @@ bool KModuleConnectivityComponent::KreConstructIOPointsFromDefinition()
         kdeletePointAt (outputArray, outputArray.size() - 1);
 
     KsetNumIO (placement.inputPosition, placement.outputPosition);
+    knumberNetworkAudioPoints();
     return true;
 }
 

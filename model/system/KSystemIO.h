@@ -84,8 +84,8 @@ private:
 };
 
 /** Network audio (Dante) port, 280002, "NA_". Keeps its Dante index: its place, counted
-    from 0, among the network audio ports on its side of its device, which the card-based
-    device stores when it builds its points; saved as DANTE_IDX when not 0. */
+    from 0, among the network audio ports on its side of its device, which the device stores
+    when it builds or loads its points; saved as DANTE_IDX when not 0. */
 class KSystemNetworkAudioIO : public KSystemIOKind
 {
 public:

@@ -769,6 +769,98 @@ TEST_F (DeviceProxyManagers, CalvoriaGoesOnlineWhereItsInformationSaysWhenItKeep
     proxy->KsetDeviceOnlineStatus (false);
 }
 
+// The known-device file keeps no password: a unit back from it is asked for its information
+// at its first heartbeat, even from the address its record holds, and waits offline for it,
+// so that it never shows unlocked. Its information, password and all, brings it online and
+// locked; from then on a heartbeat is a plain sign of life. A unit whose answer never comes
+// still goes online after a while.
+TEST_F (DeviceProxyManagers, CalvoriaAsksAUnitBackFromTheKnownDeviceFileForItsInformation)
+{
+    for (const bool answers : { true, false })
+    {
+        SCOPED_TRACE (answers ? "the unit answers" : "the unit never answers");
+        ManagersCountingCalvoria manager;
+        auto remembered = managersRecord<KCalvoriaDeviceID> (kManagersDevice, "Foyer", "T-FAMILY");
+        remembered->KsetIPAddress ({ 10, 0, 0, 5 });
+        manager.KDeviceInfoReceived (kManagersDevice, remembered.get());
+        auto* proxy = dynamic_cast<KCalvoriaDeviceProxy*> (manager.kgetDeviceProxy (kManagersDevice));
+        ASSERT_NE (nullptr, proxy);
+        EXPECT_FALSE (proxy->KisDevicePasswordSet());
+
+        manager.heartBeatAddress = "10.0.0.5";
+        manager.KDeviceHeartBeatReceived (kManagersDevice, 0x0000);
+        EXPECT_EQ (1, manager.requests) << "asked at its first heartbeat";
+        EXPECT_FALSE (proxy->KisOnline()) << "not online with the remembered record";
+
+        if (answers)
+        {
+            auto reported = managersRecord<KCalvoriaDeviceID> (kManagersDevice, "Foyer", "T-FAMILY");
+            reported->KsetIPAddress ({ 10, 0, 0, 5 });
+            reported->KsetPassword ("PW123");
+            manager.KDeviceInfoReceived (kManagersDevice, reported.get(), true);
+            EXPECT_TRUE (proxy->KisOnline());
+            EXPECT_TRUE (proxy->KisDevicePasswordSet());
+            EXPECT_FALSE (proxy->KisLocalPasswordValid()) << "locked until the user logs in";
+
+            for (int beat = 0; beat < 20; ++beat)
+                manager.KDeviceHeartBeatReceived (kManagersDevice, 0x0000);
+            EXPECT_EQ (1, manager.requests);
+            EXPECT_EQ (0, manager.KgetMissedHeartbeatCount (kManagersDevice));
+        }
+        else
+        {
+            int heartBeats = 1;
+            while (! proxy->KisOnline() && heartBeats < 50)
+            {
+                manager.KDeviceHeartBeatReceived (kManagersDevice, 0x0000);
+                ++heartBeats;
+            }
+            EXPECT_EQ (9, heartBeats);
+            EXPECT_EQ (4, manager.requests);
+        }
+        proxy->KsetDeviceOnlineStatus (false);
+    }
+
+    // A unit the console met in this run, offline at its own address, is not asked.
+    ManagersCountingCalvoria manager;
+    auto record = managersRecord<KCalvoriaDeviceID> (kManagersDevice, "Foyer", "T-FAMILY");
+    record->KsetIPAddress ({ 10, 0, 0, 5 });
+    manager.KDeviceInfoReceived (kManagersDevice, record.get(), false);
+    manager.heartBeatAddress = "10.0.0.5";
+    manager.KDeviceHeartBeatReceived (kManagersDevice, 0x0000);
+    EXPECT_EQ (0, manager.requests);
+    EXPECT_TRUE (manager.kgetDeviceProxy (kManagersDevice)->KisOnline());
+    manager.kgetDeviceProxy (kManagersDevice)->KsetDeviceOnlineStatus (false);
+}
+
+// A text-protocol unit back from the known-device file is asked for its information at its
+// first heartbeat, also in the first seconds of the manager's clock (a console started with
+// the machine), when no refresh of this run can be ten seconds old.
+TEST_F (DeviceProxyManagers, PembraAsksAUnitBackFromTheKnownDeviceFileAtItsFirstHeartbeat)
+{
+    for (const juce::int64 startMs : { juce::int64 (0), juce::int64 (5000), juce::int64 (1000000) })
+    {
+        SCOPED_TRACE (startMs);
+        KPembraDeviceProxyManager manager;
+        juce::int64 clock = startMs;
+        manager.KsetMillisecondClock ([&clock] { return clock; });
+
+        auto remembered = managersRecord<KPembraDeviceID> (kManagersDevice, "Stage", "T-PLAIN");
+        manager.KDeviceInfoReceived (kManagersDevice, remembered.get());
+        ASSERT_NE (nullptr, manager.kgetDeviceProxy (kManagersDevice));
+
+        bool ignore = true, unknown = true, wanted = false;
+        manager.KDeviceHeartBeatReceived (kManagersDevice, ignore, unknown, wanted);
+        EXPECT_FALSE (ignore);
+        EXPECT_FALSE (unknown);
+        EXPECT_TRUE (wanted);
+
+        clock += 1000;
+        manager.KDeviceHeartBeatReceived (kManagersDevice, ignore, unknown, wanted);
+        EXPECT_FALSE (wanted) << "refreshed a second ago";
+    }
+}
+
 TEST_F (DeviceProxyManagers, OnlyOfflineDevicesAreRemoved)
 {
     KCalvoriaDeviceProxyManager manager;

@@ -4,7 +4,9 @@
 #include "foundation/KSystemSettings.h"
 #include "net/KNetworkSettings.h"
 #include "services/KCalvoriaCPUDataMessages.h"
+#include "services/KCalvoriaCPUInfoMessages.h"
 #include "services/KCalvoriaService.h"
+#include "services/tests/KCalvoriaTestFrames.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
@@ -978,4 +980,92 @@ TEST_F (CalvoriaServiceTest, ExtendedDataFramesCarryAWholeFile)
     device.KsetResultCode (0);
     EXPECT_TRUE (log.Kcontains ("KCalvoriaService->ktcpSendExtendedMessageCommandAndGetReply: Device Busy waiting to retry"));
     EXPECT_TRUE (log.Kcontains ("KCalvoriaService->ktcpSendExtendedMessageCommandAndGetReply: Error in reply result code :135"));
+}
+
+namespace
+{
+    /** The frames of one CPU command that the device received, from the index on. */
+    std::vector<CalvoriaBytes> calvoriaSvcFramesOf (const CalvoriaSim& device, int command, size_t from = 0)
+    {
+        std::vector<CalvoriaBytes> frames;
+        const auto received = device.KgetDatagrams();
+        for (auto i = from; i < received.size(); ++i)
+            if (CalvoriaSim::KcpuCommandOf (received[i]) == command)
+                frames.push_back (received[i]);
+        return frames;
+    }
+
+    int calvoriaSvcWordAt (const CalvoriaBytes& frame, size_t at)
+    {
+        return frame.size() > at + 1 ? (frame[at] << 8) | frame[at + 1] : -1;
+    }
+}
+
+// The console as a device of the family: nothing goes out while the mode is off; turned on
+// with the console's identity set, its heartbeat (0x8000, the identity's status in the third
+// word) reaches every device once a period, never sooner, following a change of the status.
+// A service thread started with the mode on first sends the console's information, without
+// its password; the stop of the servers turns the mode off.
+TEST_F (CalvoriaServiceTest, TheSystemDeviceModeSendsTheConsolesHeartBeatEveryPeriod)
+{
+    constexpr int periodMs = 60;
+    net().calvoriaServicePeriodMs = periodMs;
+    service().KsetNetworkContext (network.KgetContext());
+    service().KstartClients();
+    console.KsetStatus (7);
+    console.KsetPassword ("SECRET");
+    ASSERT_TRUE (startServers());
+    ASSERT_TRUE (device.KisRunning());
+    EXPECT_FALSE (service().KisSystemDeviceMode()) << "the start leaves it off";
+
+    service().KstartServiceThread();
+    EXPECT_FALSE (device.KwaitForDatagrams (1, 4 * periodMs)) << "no heartbeat while the mode is off";
+
+    service().KsetSystemDeviceMode (true);
+    const auto onAt = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return calvoriaSvcFramesOf (device, 0x8000).size() >= 4; }, 10000)) << log.KgetText();
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - onAt, 3.0 * periodMs - 5.0) << "one heartbeat a period";
+    for (const auto& frame : calvoriaSvcFramesOf (device, 0x8000))
+    {
+        EXPECT_TRUE (CalvoriaSim::KisValidFrame (frame));
+        EXPECT_EQ (2, frame[4]) << "sent as a datagram";
+        EXPECT_EQ (CalvoriaBytes (kCalvoriaSvcConsoleMAC.begin(), kCalvoriaSvcConsoleMAC.end()), CalvoriaBytes (frame.begin() + 5, frame.begin() + 11));
+        EXPECT_EQ (CalvoriaBytes (6, 0xFF), CalvoriaBytes (frame.begin() + 11, frame.begin() + 17)) << "to every device";
+        EXPECT_EQ (0, calvoriaSvcWordAt (frame, 21));
+        EXPECT_EQ (7, calvoriaSvcWordAt (frame, 23));
+    }
+
+    console.KsetStatus (0x12);
+    const auto changedFrom = device.KgetDatagrams().size();
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return ! calvoriaSvcFramesOf (device, 0x8000, changedFrom).empty(); }, 10000));
+    EXPECT_EQ (0x12, calvoriaSvcWordAt (calvoriaSvcFramesOf (device, 0x8000, changedFrom).back(), 23));
+
+    // Started again with the mode on, the thread sends the console's information first.
+    ASSERT_TRUE (service().KstopServiceThread());
+    const auto restartFrom = device.KgetDatagrams().size();
+    service().KstartServiceThread();
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return ! calvoriaSvcFramesOf (device, 0x800E, restartFrom).empty(); }, 10000));
+    auto info = calvoriaSvcFramesOf (device, 0x800E, restartFrom).front();
+    KCalvoriaCPUDeviceInfoMessage message;
+    KTest::KlayOver (message, info);
+    KCalvoriaDeviceID announced;
+    ASSERT_TRUE (message.KgetDeviceInfo (&announced));
+    EXPECT_EQ ("Console", announced.KgetDeviceName());
+    EXPECT_EQ ("", announced.KgetPassword()) << "the console's password stays off the wire";
+
+    service().KstopUDPServers();
+    EXPECT_FALSE (service().KisSystemDeviceMode());
+    ASSERT_TRUE (service().KstopServiceThread());
+    const auto stoppedAt = device.KgetDatagrams().size();
+    juce::Thread::sleep (3 * periodMs);
+    EXPECT_TRUE (calvoriaSvcFramesOf (device, 0x8000, stoppedAt).empty());
+    EXPECT_EQ (0, log.KcountLines ("ksendSystemHeartBeat")) << log.KgetText();
+}
+
+// A heartbeat asked for without a UDP client is not sent, and says why.
+TEST_F (CalvoriaServiceTest, AHeartBeatWithoutAClientIsRefusedWithItsLine)
+{
+    service().KstopClients();
+    EXPECT_FALSE (service().ksendSystemHeartBeat());
+    EXPECT_EQ (1, log.KcountLines ("KCalvoriaService->ksendSystemHeartBeat: UDP Client not available. Send Aborted!"));
 }

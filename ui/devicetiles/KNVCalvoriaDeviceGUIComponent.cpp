@@ -320,13 +320,20 @@ void KNVCalvoriaDeviceGUIComponent::kupdatePanelButton (juce::TextButton& button
 }
 
 //==============================================================================
+KNVCalvoriaDeviceGUIComponent::KLockMark KNVCalvoriaDeviceGUIComponent::KgetLockMark() const
+{
+    if (! kisLocked())
+        return KLockMark::none;
+    return kisLoggedIn() ? KLockMark::loggedIn : KLockMark::locked;
+}
+
 void KNVCalvoriaDeviceGUIComponent::paint (juce::Graphics& g)
 {
     KNVDeviceGUIComponent::paint (g);
 
-    if (kisLocked())
+    if (const auto mark = KgetLockMark(); mark != KLockMark::none)
     {
-        const auto& icon = kisLoggedIn() ? gImageUnlockIcon : gImageLockIcon;
+        const auto& icon = mark == KLockMark::loggedIn ? gImageUnlockIcon : gImageLockIcon;
         g.drawImageAt (icon, getWidth() - icon.getWidth() - 5, getHeight() - 5 - icon.getHeight());
     }
     kpaintFirmwareUpdateOverlay (g);

@@ -61,6 +61,11 @@ public:
 
     // --- what the tile reads, for the family tiles and tests ---
 
+    /** The mark the tile draws in its corner: none for an unlocked device, the lock while the
+        console does not hold the device's password, the open lock once it does. */
+    enum class KLockMark { none, locked, loggedIn };
+    KLockMark KgetLockMark() const;
+
     juce::ImageComponent* KgetClockOkImage() const noexcept { return clockOkImage.get(); }
     juce::ImageComponent* KgetClockWarningImage() const noexcept { return clockWarningImage.get(); }
     juce::ImageComponent* KgetOutdatedFirmwareImage() const noexcept { return outdatedFirmwareImage.get(); }

@@ -193,12 +193,21 @@ void KDanteDeviceSetupChannelScreen::KpropertyValueChanged (int propertyID, cons
     }
 
     auto* device = kdanteSide();
-    if (device == nullptr)
+    const auto receive = isIn (kReceiveNameFirstID);
+    const auto channel = propertyID - (receive ? kReceiveNameFirstID : kTransmitLabelFirstID);
+    const auto taken = device != nullptr
+                       && (receive ? device->KsetDanteReceiveChannelName (channel, value.toString())
+                                   : device->KsetDanteTransmitChannelLabel (channel, value.toString()));
+    if (taken)
         return;
-    if (isIn (kReceiveNameFirstID))
-        device->KsetDanteReceiveChannelName (propertyID - kReceiveNameFirstID, value.toString());
+
+    // The box must not look applied: it shows the device's text again.
+    auto* model = kgetLiveDanteDevice();
+    if (receive)
+        receiveNames[(size_t) channel].KsetValue (model != nullptr ? model->KgetDanteReceiveChannelName (channel) : juce::String());
     else
-        device->KsetDanteTransmitChannelLabel (propertyID - kTransmitLabelFirstID, value.toString());
+        transmitLabels[(size_t) channel].KsetValue (model != nullptr ? model->KgetDanteTransmitChannelLabel (channel) : juce::String());
+    ktellNotSent();
 }
 
 bool KDanteDeviceSetupChannelScreen::kisRowChannel (juce::int32 channel, const char* handler)
@@ -264,26 +273,44 @@ void KDanteDeviceSetupChannelScreen::buttonClicked (juce::Button* button)
     if (kgetLiveDanteDevice() == nullptr)
         return;
     auto* device = kdanteSide();
-    if (device == nullptr)
-        return;
+
+    // The channels asked for; every one the device did not take shows its state again.
+    juce::Array<int> notTaken;
+    const auto ask = [device, &notTaken] (int channel, bool muted)
+    {
+        if (device == nullptr || ! device->KsetDanteTransmitChannelMute (channel, muted))
+            notTaken.add (channel);
+    };
 
     if (button == &muteAllButton || button == &unMuteAllButton)
     {
         for (int i = 0; i < shownTransmitCount; ++i)
-            device->KsetDanteTransmitChannelMute (i, button == &muteAllButton);
-        return;
+            ask (i, button == &muteAllButton);
+    }
+    else
+    {
+        for (int i = 0; i < shownTransmitCount; ++i)
+        {
+            if (button != &muteButtons[(size_t) i])
+                continue;
+            // The state is read from the device at each press; the text follows its report.
+            bool muted = false;
+            if (device != nullptr)
+            {
+                const auto* states = device->KgetDanteTransmitChannelMuteStates();
+                muted = states != nullptr ? states[i] != 0 : device->KgetDanteTransmitChannelMuteState (i);
+            }
+            ask (i, ! muted);
+            break;
+        }
     }
 
-    for (int i = 0; i < shownTransmitCount; ++i)
-    {
-        if (button != &muteButtons[(size_t) i])
-            continue;
-        // The state is read from the device at each press; the text follows its report.
-        const auto* states = device->KgetDanteTransmitChannelMuteStates();
-        const auto muted = states != nullptr ? states[i] != 0 : device->KgetDanteTransmitChannelMuteState (i);
-        device->KsetDanteTransmitChannelMute (i, ! muted);
+    if (notTaken.isEmpty())
         return;
-    }
+
+    for (const auto channel : notTaken)
+        kshowMuteState (channel);
+    ktellNotSent();
 }
 
 //==============================================================================

@@ -11,7 +11,9 @@ class KPhysicalDevice;
 /** The Dante channel tab: a name box per receive channel, and per transmit channel its name, a
     label box and a Mute/UnMute button, with Mute All and UnMute All. Edits and mute presses are
     requests to the bound model's discovered device (only when it has a Dante side); the rows
-    follow the model's Dante connection events.
+    follow the model's Dante connection events. An edit or a press that the device does not
+    take (or that has no device to go to) is said once, and its rows show the device's texts
+    again.
 
     The screen has room for 128 channels per direction, made once by the constructor. A device
     may report more: the counts are clamped to 128, so the fill, the layout and the Mute All

@@ -233,31 +233,48 @@ void KDanteDeviceSetupConfigScreen::comboBoxChanged (juce::ComboBox* box)
         return;
 
     const auto chosen = list[id - 1];
-    if (chosen == (rates ? model->KgetDanteSampleRate() : model->KgetDanteEncoding()) || ! model->KisMappedDanteCapable())
+    const auto current = rates ? model->KgetDanteSampleRate() : model->KgetDanteEncoding();
+    if (chosen == current)
         return;
-    auto* device = model->KgetMappedPhysicalDevice();
-    if (rates)
-        device->KsetDanteSampleRate (chosen);
-    else
-        device->KsetDanteEncoding (chosen);
+
+    auto* device = model->KisMappedDanteCapable() ? model->KgetMappedPhysicalDevice() : nullptr;
+    const auto taken = device != nullptr && (rates ? device->KsetDanteSampleRate (chosen) : device->KsetDanteEncoding (chosen));
+    if (taken)
+        return;
+
+    // The box must not look applied: it shows what the device runs again.
+    const auto index = list.indexOf (current);
+    box->setSelectedId (index >= 0 ? index + 1 : 0, juce::dontSendNotification);
+    ktellNotSent();
 }
 
 void KDanteDeviceSetupConfigScreen::buttonClicked (juce::Button* button)
 {
     auto* model = kgetLiveDanteDevice();
-    if (model == nullptr || ! model->KisMappedDanteCapable())
+    if (model == nullptr)
         return;
-    auto* device = model->KgetMappedPhysicalDevice();
+    auto* device = model->KisMappedDanteCapable() ? model->KgetMappedPhysicalDevice() : nullptr;
 
+    bool asked = false, taken = false;
     if (button == &preferredMasterToggle)
     {
-        device->KsetDantePreferredMaster (preferredMasterToggle.getToggleState());
-        return;
+        asked = true;
+        taken = device != nullptr && device->KsetDantePreferredMaster (preferredMasterToggle.getToggleState());
     }
 
     for (size_t i = 0; i < latencyOptions.size(); ++i)
         if (button == &latencyOptions[i] && latencyOptions[i].getToggleState())
-            device->KsetDanteLatency (kLatencies[i], model->KgetDanteCompanionLatency());
+        {
+            asked = true;
+            taken = device != nullptr && device->KsetDanteLatency (kLatencies[i], model->KgetDanteCompanionLatency());
+        }
+
+    if (! asked || taken)
+        return;
+
+    // The toggles must not look applied: they show what the device reports again.
+    kshowDetails();
+    ktellNotSent();
 }
 
 //==============================================================================

@@ -8,7 +8,9 @@
 /** The Dante configuration tab: the sampling rate and encoding the bound model's discovered
     device offers, its clock state and preferred-master role, and six unicast latencies. Every
     choice is a request at once (there is no Apply); a request goes out only when the model maps
-    a discovered device with a Dante side, and the screen shows no success text of its own.
+    a discovered device with a Dante side, and the screen shows no success text of its own. A
+    choice that the device does not take (or that has no device to go to) is said once, and the
+    box or toggles show the device's values again.
 
     The rate and encoding boxes show what the device reported at binding time; the toggles
     follow the model's Dante detail notifications. Message thread only. */

@@ -2,6 +2,7 @@
 
 #include "devices/KDanteConnectionDetailDevice.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KModalDialogs.h"
 
 KDanteDeviceSetupScreen::KDanteDeviceSetupScreen() = default;
 
@@ -9,6 +10,11 @@ juce::String KDanteDeviceSetupScreen::KgetNotSentText()
 {
     constexpr int notSentTextRow = 1007;
     return KUtility::KgetLocalizedText (notSentTextRow);
+}
+
+void KDanteDeviceSetupScreen::ktellNotSent()
+{
+    KUtility::KshowInformationBox (KgetNotSentText());
 }
 
 KDanteDeviceSetupScreen::~KDanteDeviceSetupScreen()

@@ -51,6 +51,10 @@ public:
     static juce::String KgetNotSentText();
 
 protected:
+    /** Says KgetNotSentText in an information box: once for each user action whose request
+        the device did not take, after the screen shows the device's values again. */
+    static void ktellNotSent();
+
     /** The bound model unless it is being destroyed. */
     KDanteConnectionDetailDevice* kgetLiveDanteDevice() const noexcept { return modelDying ? nullptr : model; }
 

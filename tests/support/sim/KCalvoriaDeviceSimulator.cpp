@@ -253,6 +253,15 @@ namespace KTest
         binarySimPutBytes (block, 134, identity.subnetMask);
         binarySimPutText (block, 138, 32, identity.name);
         block[170] = identity.dhcp ? 1 : 0;
+        // The Dante interfaces: address, gateway, subnet mask and DHCP flag each.
+        for (size_t i = 0; i < identity.dante.size(); ++i)
+        {
+            const size_t at = 179 + 13 * i;
+            binarySimPutBytes (block, at, identity.dante[i].ipAddress);
+            binarySimPutBytes (block, at + 4, identity.dante[i].gateway);
+            binarySimPutBytes (block, at + 8, identity.dante[i].subnetMask);
+            block[at + 12] = identity.dante[i].dhcp ? 1 : 0;
+        }
 
         return KbuildFrame (2, identity.mac, console, kBinarySimCPU, 0, block);
     }

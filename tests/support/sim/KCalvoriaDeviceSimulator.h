@@ -48,6 +48,18 @@ namespace KTest
             std::array<juce::uint8, 4> gateway {};
             std::array<juce::uint8, 4> subnetMask { 255, 255, 255, 255 };
             bool dhcp = false;
+
+            /** A Dante interface of the unit, as its information block reports it. */
+            struct DanteInterface
+            {
+                std::array<juce::uint8, 4> ipAddress {};
+                std::array<juce::uint8, 4> gateway {};
+                std::array<juce::uint8, 4> subnetMask {};
+                bool dhcp = false;
+            };
+
+            /// Its first and second Dante interface; all zero for a unit without Dante.
+            std::array<DanteInterface, 2> dante {};
         };
 
         struct Ports

@@ -17,8 +17,9 @@
 //                            tests (a listening socket and thread each)
 //   site=1                   in place of numbered units: the small mixed site of KSiteUnits.h
 //                            (a QO-4080, a T4 and a JOV-IO-BT on the text protocol, a
-//                            CALVORIA-0202 and a CALPANEL-TOUCH7 on the binary protocol), each
-//                            with its own name and answering as a unit of its model does
+//                            CALVORIA-0202, a CALPANEL-TOUCH7 and a CALVORIA-0202-ND with two
+//                            Dante interfaces on the binary protocol), each with its own name
+//                            and answering as a unit of its model does
 // It prints "ready" once every device is bound, then one line "first <id> <ns>" per device
 // with the steady clock's nanoseconds when its first heartbeat left, then "announced".
 

@@ -20,8 +20,11 @@ namespace KTest
     {
         // The processor runs its model's current firmware: the simulator's own is of an older
         // major version, which the console reports as incompatible.
+        // The Dante interfaces sit on loopback addresses: nothing of the site leaves the machine.
         static const std::vector<KSiteBinaryUnit> units { { "CALVORIA-0202", "Foyer Calvoria", "5.4.1" },
-                                                          { "CALPANEL-TOUCH7", "Foyer Touch", nullptr } };
+                                                          { "CALPANEL-TOUCH7", "Foyer Touch", nullptr },
+                                                          { "CALVORIA-0202-ND", "Stage Dante Calvoria", "5.4.1", "127.0.21.11", "127.0.22.11" },
+                                                          { "GENERIC-DANTE-16X16", "Stage Dante Box", nullptr } };
         return units;
     }
 
@@ -33,6 +36,20 @@ namespace KTest
         identity.name = unit.name;
         if (unit.firmware != nullptr)
             identity.version = unit.firmware;
+
+        const char* const dante[] = { unit.dante1, unit.dante2 };
+        for (size_t i = 0; i < identity.dante.size(); ++i)
+        {
+            if (dante[i] == nullptr)
+                continue;
+            auto& side = identity.dante[i];
+            const auto parts = juce::StringArray::fromTokens (dante[i], ".", {});
+            for (int b = 0; b < 4 && b < parts.size(); ++b)
+                side.ipAddress[(size_t) b] = (juce::uint8) parts[b].getIntValue();
+            side.gateway = side.ipAddress;
+            side.gateway[3] = 254;
+            side.subnetMask = { 255, 255, 255, 0 };
+        }
         return identity;
     }
 

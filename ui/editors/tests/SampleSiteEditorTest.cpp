@@ -1,5 +1,10 @@
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
+#include "definitions/KDefinitionLibraryManager.h"
 #include "devices/KBaseDevice.h"
+#include "devices/KCalConsoleDevice.h"
+#include "discovery/KDantePhysicalDevice.h"
+#include "discovery/KPhysicalDeviceManager.h"
+#include "model/system/KSystemIO.h"
 #include "foundation/KLogger.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
@@ -19,6 +24,7 @@
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
+#include "tests/support/KScriptedDialogAnswerer.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasResources.h"
@@ -42,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 
 // The main road of design on the sample site: modules dragged from the palette onto the
 // processor schematic, linked, moved and taken back step by step; and the project editor
@@ -144,6 +151,38 @@ namespace
         int shown = 0;
         juce::Array<KBaseObject*> lastShown;
     };
+
+    /** A discovered Dante unit with 16 channels each way, named after their side and number. */
+    class NamedChannelsUnit : public KDantePhysicalDevice
+    {
+    public:
+        NamedChannelsUnit() : KDantePhysicalDevice (nullptr)
+        {
+            for (int i = 0; i < 128; ++i)
+            {
+                receive[i] = "Rx " + juce::String (i + 1);
+                transmit[i] = "Tx " + juce::String (i + 1);
+            }
+        }
+
+        juce::int32 KgetDanteInputCount() override { return 16; }
+        juce::int32 KgetDanteOutputCount() override { return 16; }
+        const juce::String* KgetDanteReceiveChannelNames() override { return receive; }
+        const juce::String* KgetDanteTransmitChannelNames() override { return transmit; }
+
+        juce::String receive[128], transmit[128];
+    };
+
+    /** The network-audio (Dante) ports of one side of a device, in point order. */
+    juce::Array<KSystemNetworkAudioIO*> danteSideOf (KConnectivityComponent& device, bool inputs)
+    {
+        juce::Array<KSystemNetworkAudioIO*> ports;
+        const int count = inputs ? device.KgetNumInputPoints() : device.KgetNumOutputPoints();
+        for (int i = 0; i < count; ++i)
+            if (auto* port = dynamic_cast<KSystemNetworkAudioIO*> (inputs ? device.KgetInputPoint (i) : device.KgetOutputPoint (i)))
+                ports.add (port);
+        return ports;
+    }
 
     class SampleSiteEditor : public ::testing::Test
     {
@@ -640,4 +679,133 @@ TEST_F (SampleSiteEditor, CardModulesWithTheirPreampPartsOpenThePreampPanel)
         }
     }
     editor->KremoveEditorListener (&listener);
+}
+
+// Every network-audio port of a CALVORIA-0202-N is a Dante channel of its own, counted from 0 on
+// each side, however the device came to be: made by the factory and built from its definition,
+// copied and pasted by the engineer in the project editor (the palette offers the project only
+// the device library, so pasting is how this family's devices are placed there), saved with the
+// project and opened again, or opened from a file that a console numbering no port wrote.
+// Mapped to a Dante unit, each port then shows its own channel's name (all of them showed the
+// name of channel 1 when every port was channel 0).
+TEST_F (SampleSiteEditor, EveryDantePortOfAModuleDeviceIsAChannelOfItsOwn)
+{
+    constexpr juce::uint64 unitID = 0x00AB00CD0001ull;
+    ASSERT_TRUE (KPhysicalDeviceManager::KgetInstance()->KaddDevice (unitID, std::make_unique<NamedChannelsUnit>()));
+    auto* definition = KDefinitionLibraryManager::KgetInstance().KgetDefinitionByName ("CALVORIA-0202-N");
+    ASSERT_NE (nullptr, definition);
+    KTest::KScriptedDialogAnswerer answers;
+    std::unique_ptr<KCalConsoleDevice> loose;
+
+    /** A device of the model in the site's project, as a project file gives it. */
+    const auto place = [this, definition]() -> KCalConsoleDevice*
+    {
+        auto& project = *site.KgetProject();
+        auto made = KObjectFactory::KcreateObjectAs<KCalConsoleDevice> (definition->KgetID(), &project, nullptr);
+        if (made == nullptr)
+            return nullptr;
+        made->KreConstructIOPointsFromDefinition();
+        made->KsetName ("Stage Rack");
+        made->KsetComponentPosition (650, 40);
+        auto* placed = made.get();
+        project.KaddChild (made.release());
+        return placed;
+    };
+
+    /** A device placed, the project saved, the file changed as given and opened again; the
+        device as read. */
+    const auto placeSaveAndOpen = [&] (const std::function<juce::String (const juce::String&)>& change) -> KCalConsoleDevice*
+    {
+        if (place() == nullptr)
+            return nullptr;
+        const auto file = log.KgetAppData().KgetHome().getChildFile ("Reopened.pjxml");
+        EXPECT_TRUE (site.KgetProject()->KsaveProjectXML (file));
+        EXPECT_TRUE (file.replaceWithText (change (file.loadFileAsString())));
+        shownEditor.reset();
+        editor.reset();
+        EXPECT_TRUE (site.KreadFile (file)) << site.KgetFailure();
+        if (site.KgetProject() == nullptr)
+            return nullptr;
+        auto& project = *site.KgetProject();
+        for (int i = 0; i < project.KgetNumChildren(); ++i)
+            if (auto* device = dynamic_cast<KCalConsoleDevice*> (project.KgetChild (i)); device != nullptr && device->KgetName() == "Stage Rack")
+                return device;
+        return nullptr;
+    };
+
+    struct Case
+    {
+        const char* road;
+        std::function<KCalConsoleDevice*()> make;
+    };
+    const Case cases[] = {
+        { "made and built from its definition", [&]
+          {
+              loose = KObjectFactory::KcreateObjectAs<KCalConsoleDevice> (definition->KgetID(), site.KgetProject(), nullptr);
+              if (loose != nullptr)
+                  loose->KreConstructIOPointsFromDefinition();
+              return loose.get();
+          } },
+        { "copied and pasted in the project editor", [&]() -> KCalConsoleDevice*
+          {
+              auto* source = place();
+              if (source == nullptr)
+                  return nullptr;
+              auto& project = *site.KgetProject();
+              editor = std::make_unique<KProjectEditor> (&project);
+              editor->KinstantiateContainerGUIComponent();
+              show (*editor, 1300, 900);
+              auto* view = viewOf (dynamic_cast<KBaseObject*> (source));
+              if (view == nullptr)
+                  return nullptr;
+              KTest::Kclick (*view, view->getLocalBounds().getCentre());
+              EXPECT_TRUE (KTest::KtakeFocus (*editor));
+              const int before = project.KgetNumChildren();
+              KTest::KpressKey (*editor, juce::KeyPress ('c', juce::ModifierKeys::ctrlModifier, 0));
+              KTest::KpressKey (*editor, juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0));
+              EXPECT_EQ (before + 1, project.KgetNumChildren());
+              auto* pasted = dynamic_cast<KCalConsoleDevice*> (project.KgetChild (project.KgetNumChildren() - 1));
+              EXPECT_NE (source, pasted);
+              return pasted;
+          } },
+        { "saved and opened again", [&] { return placeSaveAndOpen ([] (const juce::String& text) { return text; }); } },
+        // As a console that numbered no port wrote the file: every port at channel 0.
+        { "opened from a file that gives every port channel 0", [&]
+          {
+              return placeSaveAndOpen ([] (const juce::String& text)
+              {
+                  EXPECT_TRUE (text.contains (" DANTE_IDX=\"15\""));
+                  const auto cut = std::regex_replace (text.toStdString(), std::regex (" DANTE_IDX=\"[0-9]+\""), "");
+                  return juce::String (cut);
+              });
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.road);
+        auto* device = c.make();
+        ASSERT_NE (nullptr, device);
+
+        for (const bool inputs : { true, false })
+        {
+            SCOPED_TRACE (inputs ? "receive side" : "transmit side");
+            const auto ports = danteSideOf (*device, inputs);
+            ASSERT_EQ (16, ports.size());
+            for (int i = 0; i < ports.size(); ++i)
+                EXPECT_EQ (i, ports[i]->KgetDanteIndex());
+
+            ASSERT_TRUE (device->KmapPhysicalDevice (unitID));
+            juce::int32 receiveCount = 0, transmitCount = 0;
+            device->KupdateDanteIONamesFromPhysicalDevice (receiveCount, transmitCount);
+            juce::StringArray expected, named;
+            for (int i = 0; i < ports.size(); ++i)
+            {
+                expected.add ((inputs ? "Rx " : "Tx ") + juce::String (i + 1));
+                named.add (ports[i]->KgetDisplayLabel());
+            }
+            EXPECT_EQ (expected, named);
+        }
+        device->KunmapPhysicalDevice();
+    }
 }

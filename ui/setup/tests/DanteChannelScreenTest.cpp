@@ -134,6 +134,7 @@ TEST (DanteChannelScreen, ButtonsAndEditsAreRequests)
     {
         SCOPED_TRACE (c.what);
         KTest::KScopedProcessStateReset stateReset;
+        KTest::KScriptedDialogAnswerer answers;
         KDanteScreenTest::KDanteDevice device (nullptr, c.danteSide);
         fillChannels (device, 2, c.transmit);
         KDanteConnectionDetailDevice model (&device);
@@ -141,6 +142,8 @@ TEST (DanteChannelScreen, ButtonsAndEditsAreRequests)
 
         c.act (s.screen);
         EXPECT_EQ (c.requests, device.requests);
+        // Each of the three actions with nowhere to go is said once.
+        EXPECT_EQ (c.danteSide ? 0u : 3u, answers.KgetRequests().size());
         // The button follows the device's report, not the press.
         if (c.transmit > 2)
         {
@@ -253,4 +256,56 @@ TEST (DanteChannelScreen, RebindingWithTheSameCountsKeepsTheRows)
     s.screen.KreleaseDanteDevice();
     EXPECT_EQ (8, s.screen.KgetShownTransmitCount());
     EXPECT_EQ (nullptr, s.screen.KgetDanteDevice());
+}
+
+// An edit or a press that the device does not take, or that finds no Dante side to go to,
+// does not stay on the screen as if applied: the screen says so once (also for all channels
+// at once) and the row shows the device's text again. A device that takes it keeps the
+// user's text, with nothing said.
+TEST (DanteChannelScreen, EditsAndPressesTheDeviceDoesNotTakeAreSaidOnceAndUndone)
+{
+    struct ActionCase
+    {
+        const char* what;
+        std::function<void (ChannelScreen&)> act;
+        Requests requests;
+        std::function<juce::String (ChannelScreen&)> shown;
+        juce::String typed, device;
+    };
+    Requests muteAll;
+    for (int i = 0; i < 8; ++i)
+        muteAll.push_back ("mute " + std::to_string (i) + " 1");
+    const ActionCase actions[] = {
+        { "receive name", [] (auto& s) { KSetupScreenTest::KtypeAndReturn (s.KgetReceiveNameBox (0).KgetEditor(), "Vox"); },
+          { "receive name 0 Vox" }, [] (auto& s) { return s.KgetReceiveNameBox (0).KgetEditor().getText(); }, "Vox", "rx0" },
+        { "transmit label", [] (auto& s) { KSetupScreenTest::KtypeAndReturn (s.KgetTransmitLabelBox (2).KgetEditor(), "Mon"); },
+          { "transmit label 2 Mon" }, [] (auto& s) { return s.KgetTransmitLabelBox (2).KgetEditor().getText(); }, "Mon", "label2" },
+        { "one channel's mute", [] (auto& s) { KclickOn (s.KgetMuteButton (3)); }, { "mute 3 0" },
+          [] (auto& s) { return s.KgetMuteButton (3).getButtonText(); }, "UnMute", "UnMute" },
+        { "Mute All", [] (auto& s) { KclickOn (s.KgetMuteAllButton()); }, muteAll,
+          [] (auto& s) { return s.KgetMuteButton (0).getButtonText() + " " + s.KgetMuteButton (1).getButtonText(); }, "Mute UnMute",
+          "Mute UnMute" },
+    };
+    const auto notSent = KDanteDeviceSetupScreen::KgetNotSentText();
+
+    for (const auto& d : KDanteScreenTest::kAnsweringCases)
+        for (const auto& a : actions)
+        {
+            SCOPED_TRACE (juce::String (d.what) + ", " + a.what);
+            KTest::KScopedProcessStateReset stateReset;
+            KTest::KScriptedDialogAnswerer answers;
+            KDanteScreenTest::KDanteDevice device;
+            KDanteScreenTest::KanswerAs (device, d.answering);
+            fillChannels (device, 2, 8);
+            KDanteConnectionDetailDevice model (&device);
+            DanteChannels s (model);
+
+            a.act (s.screen);
+            KSetupScreenTest::KdrainMessages();
+            const auto taken = d.answering == KDanteScreenTest::KAnswering::takes;
+            const auto side = d.answering != KDanteScreenTest::KAnswering::noDanteSide;
+            EXPECT_EQ (side ? a.requests : Requests {}, device.requests);
+            EXPECT_EQ (KDanteScreenTest::KexpectedMessages (d.answering, notSent), KDanteScreenTest::KmessagesOf (answers));
+            EXPECT_EQ (taken ? a.typed : a.device, a.shown (s.screen));
+        }
 }

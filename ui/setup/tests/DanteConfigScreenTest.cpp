@@ -39,6 +39,18 @@ namespace
         return selected;
     }
 
+    /** The device the choices are made for: two rates, two encodings, at 48000, PCM24 and
+        250 usec, with a companion latency of 77. */
+    void offerChoices (KDanteScreenTest::KDanteDevice& device)
+    {
+        device.sampleRates = { 48000, 96000 };
+        device.sampleRate = 48000;
+        device.encodings = { 24, 4864 };
+        device.encoding = 24;
+        device.latency = 250;
+        device.companionLatency = 77;
+    }
+
     /** A choice in a box as the user makes it. */
     void chooseItem (juce::ComboBox& box, int itemID)
     {
@@ -168,18 +180,16 @@ TEST (DanteConfigScreen, EveryChoiceIsARequestAtOnce)
     {
         SCOPED_TRACE (c.what);
         KTest::KScopedProcessStateReset stateReset;
+        KTest::KScriptedDialogAnswerer answers;
         KDanteScreenTest::KDanteDevice device (nullptr, c.danteSide);
-        device.sampleRates = { 48000, 96000 };
-        device.sampleRate = 48000;
-        device.encodings = { 24, 4864 };
-        device.encoding = 24;
-        device.latency = 250;
-        device.companionLatency = 77;
+        offerChoices (device);
         KDanteConnectionDetailDevice model (&device);
         DanteConfig s (model);
 
         c.act (s.screen);
         EXPECT_EQ (c.requests, device.requests);
+        // Each of the three choices with nowhere to go is said once.
+        EXPECT_EQ (c.danteSide ? 0u : 3u, answers.KgetRequests().size());
     }
 }
 
@@ -198,9 +208,14 @@ TEST (DanteConfigScreen, WithoutADiscoveredDevice)
     EXPECT_EQ (juce::String(), s.screen.KgetInterfaceClockLine());
     EXPECT_EQ (juce::Colour (0xFFFFFF00), s.screen.KgetClockIndicatorColour());
 
-    // Nothing to send to, and nothing breaks.
+    // Nothing to send to, and nothing breaks: the placeholder asks nothing; a latency asks
+    // and is said not to have gone, the option of the model's latency shown again.
+    KTest::KScriptedDialogAnswerer answers;
     chooseItem (s.screen.KgetSampleRateBox(), KDanteDeviceSetupConfigScreen::kPlaceholderItemID);
+    EXPECT_TRUE (answers.KgetRequests().empty());
     KclickOn (s.screen.KgetLatencyOption (2));
+    EXPECT_EQ (juce::StringArray { KDanteDeviceSetupScreen::KgetNotSentText() }, KDanteScreenTest::KmessagesOf (answers));
+    EXPECT_EQ (0, selectedOption (s.screen));
 }
 
 TEST (DanteConfigScreen, ClockSection)
@@ -259,4 +274,52 @@ TEST (DanteConfigScreen, ReleaseStopsRequestsAndNotifications)
     KclickOn (s.screen.KgetPreferredMasterToggle());
     KclickOn (s.screen.KgetLatencyOption (4));
     EXPECT_EQ (Requests {}, device.requests);
+}
+
+// A choice that the device does not take, or that finds no Dante side to go to, does not stay
+// on the screen as if applied: the screen says so once and shows the device's values again.
+// A device that takes it keeps the user's choice on the screen, with nothing said.
+TEST (DanteConfigScreen, ChoicesTheDeviceDoesNotTakeAreSaidOnceAndUndone)
+{
+    /** What the user does, and what each screen shows afterwards: the user's choice or the
+        device's value. */
+    struct ActionCase
+    {
+        const char* what;
+        std::function<void (KDanteDeviceSetupConfigScreen&)> act;
+        std::string request;
+        std::function<std::string (KDanteDeviceSetupConfigScreen&)> shown;
+        std::string chosen, device;
+    };
+    const ActionCase actions[] = {
+        { "sampling rate", [] (auto& s) { chooseItem (s.KgetSampleRateBox(), 2); }, "rate 96000",
+          [] (auto& s) { return s.KgetSampleRateBox().getText().toStdString(); }, "96000", "48000" },
+        { "encoding", [] (auto& s) { chooseItem (s.KgetEncodingBox(), 2); }, "encoding 4864",
+          [] (auto& s) { return s.KgetEncodingBox().getText().toStdString(); }, "RAW 32", "PCM24" },
+        { "preferred master", [] (auto& s) { KclickOn (s.KgetPreferredMasterToggle()); }, "preferred master 1",
+          [] (auto& s) { return std::string (s.KgetPreferredMasterToggle().getToggleState() ? "on" : "off"); }, "on", "off" },
+        { "latency", [] (auto& s) { KclickOn (s.KgetLatencyOption (3)); }, "latency 1000 77",
+          [] (auto& s) { return std::to_string (selectedOption (s)); }, "3", "1" },
+    };
+    const auto notSent = KDanteDeviceSetupScreen::KgetNotSentText();
+
+    for (const auto& d : KDanteScreenTest::kAnsweringCases)
+        for (const auto& a : actions)
+        {
+            SCOPED_TRACE (std::string (d.what) + ", " + a.what);
+            KTest::KScopedProcessStateReset stateReset;
+            KTest::KScriptedDialogAnswerer answers;
+            KDanteScreenTest::KDanteDevice device;
+            KDanteScreenTest::KanswerAs (device, d.answering);
+            offerChoices (device);
+            KDanteConnectionDetailDevice model (&device);
+            DanteConfig s (model);
+
+            a.act (s.screen);
+            const auto taken = d.answering == KDanteScreenTest::KAnswering::takes;
+            const auto side = d.answering != KDanteScreenTest::KAnswering::noDanteSide;
+            EXPECT_EQ (side ? Requests { a.request } : Requests {}, device.requests);
+            EXPECT_EQ (KDanteScreenTest::KexpectedMessages (d.answering, notSent), KDanteScreenTest::KmessagesOf (answers));
+            EXPECT_EQ (taken ? a.chosen : a.device, a.shown (s.screen));
+        }
 }

@@ -1,4 +1,5 @@
 #include "devices/KDeviceObjectRegistration.h"
+#include "discovery/KDantePhysicalDevice.h"
 #include "ui/setup/KDanteDeviceSetupChannelScreen.h"
 #include "ui/setup/KDanteDeviceSetupConfigScreen.h"
 #include "ui/setup/KDanteDeviceSetupDialog.h"
@@ -79,6 +80,37 @@ TEST (DanteSetupDialog, FourTabsInOrder)
     EXPECT_EQ (juce::StringArray ({ "Dante", "Dante Network Setup", "Dante Config", "Dante Channel Setup" }), f.dialog->getTabNames());
     EXPECT_EQ (f.dialog, KDanteDeviceSetupDialog::KgetInstance());
     EXPECT_EQ ("0000", danteScreensBound (*f.dialog));
+}
+
+// The Dante Config tab of a unit opened from its tile, as the engineer uses it: a unit of this
+// program's own classes cannot take a new sampling rate, so the choice of one is said not to
+// have gone, once, and the box shows the rate the unit runs again.
+TEST (DanteSetupDialog, AUnitThatCannotTakeANewRateSaysSoAndShowsItsRate)
+{
+    DanteDialogFixture f;
+    KTest::KScriptedDialogAnswerer answers;
+    auto record = std::make_unique<KDanteDeviceID>();
+    const auto element = juce::parseXML ("<DEVICE_DANTE NAME=\"Stage-Left\" DANTE_SRATE=\"48000\" DANTE_AVAIL_SRATE=\"48000 96000\""
+                                         " DANTE_ENC=\"24\" DANTE_AVAIL_ENC=\"24 32\"/>");
+    ASSERT_NE (nullptr, element);
+    ASSERT_TRUE (record->KloadXMLAttribute (*element));
+    KDanteDeviceProxy proxy (std::move (record));
+    KDantePhysicalDevice unit (&proxy);
+
+    f.show();
+    f.dialog->KactivateDialog (&unit);
+    f.clickTab (2);
+    auto* screen = dynamic_cast<KDanteDeviceSetupConfigScreen*> (f.dialog->KgetScreenOfTab (2));
+    ASSERT_NE (nullptr, screen);
+    auto& rates = screen->KgetSampleRateBox();
+    ASSERT_EQ ("48000", rates.getText());
+
+    rates.setSelectedId (2, juce::sendNotificationSync);
+    KSetupScreenTest::KdrainMessages();
+    EXPECT_EQ (juce::StringArray { KDanteDeviceSetupScreen::KgetNotSentText() }, KDanteScreenTest::KmessagesOf (answers));
+    EXPECT_EQ ("48000", rates.getText());
+    EXPECT_EQ (48000, unit.KgetDanteSampleRate());
+    KTest::KwriteSnapshot (*f.dialog, "setup-dante-config-not-taken");
 }
 
 // Opened for B after A from the tiles (A's screen still bound, its window closed without

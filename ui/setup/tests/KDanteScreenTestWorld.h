@@ -96,8 +96,8 @@ namespace KDanteScreenTest
         juce::String KgetDanteTransmitChannelLabel (juce::int32 c) override { return inTable (c) ? transmitLabels[(size_t) c] : juce::String(); }
         bool KgetDanteTransmitChannelMuteState (juce::int32 c) override { return ! inTable (c) || transmitMutes[(size_t) c] != 0; }
 
-        void KsetDanteSampleRate (juce::int64 rate) override { record ("rate " + juce::String (rate)); }
-        void KsetDanteEncoding (juce::int64 code) override { record ("encoding " + juce::String (code)); }
+        bool KsetDanteSampleRate (juce::int64 rate) override { return record ("rate " + juce::String (rate)); }
+        bool KsetDanteEncoding (juce::int64 code) override { return record ("encoding " + juce::String (code)); }
         bool KsetDantePreferredMaster (bool on) override { return record ("preferred master " + juce::String ((int) on)); }
         bool KsetDanteLatency (juce::int64 l, juce::int64 companion) override
         {
@@ -240,4 +240,36 @@ namespace KDanteScreenTest
     }
 
     inline juce::String Kmessage (int row) { return KUtility::KgetLocalizedMessageText (row); }
+
+    /** How the discovered device meets a screen's request: it takes it, it does not, or it has
+        no Dante side to take it with. */
+    enum class KAnswering { takes, refuses, noDanteSide };
+
+    struct KAnsweringCase
+    {
+        const char* what;
+        KAnswering answering;
+    };
+
+    inline constexpr KAnsweringCase kAnsweringCases[] = {
+        { "device takes it", KAnswering::takes },
+        { "device does not take it", KAnswering::refuses },
+        { "no Dante side", KAnswering::noDanteSide },
+    };
+
+    /** Sets the device up to answer so. */
+    template <typename Device>
+    void KanswerAs (Device& device, KAnswering answering)
+    {
+        device.accepts = answering == KAnswering::takes;
+        if (answering == KAnswering::noDanteSide)
+            device.KsetDanteProxy (nullptr);
+    }
+
+    /** What the screen must have said to the user: nothing for a request the device took, else
+        once that the setting cannot be made from the console. */
+    inline juce::StringArray KexpectedMessages (KAnswering answering, const juce::String& notSentText)
+    {
+        return answering == KAnswering::takes ? juce::StringArray() : juce::StringArray { notSentText };
+    }
 }
