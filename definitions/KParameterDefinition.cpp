@@ -2,6 +2,7 @@
 
 #include "definitions/KDefinitionXmlNames.h"
 #include "definitions/KDefinitionXmlReading.h"
+#include "foundation/KScriptText.h"
 #include "foundation/KTextConversions.h"
 
 #include <climits>
@@ -274,16 +275,20 @@ bool KParameterDefinition::KgenerateWebParameterText (juce::OutputStream& stream
     if (! hasMapStrings)
         return true;
 
+    // The texts stand inside JavaScript strings of the page's script: a quote or a backslash
+    // in a text must not end its string early.
+    const auto item = [] (const juce::String& text) { return "\"" + KUtility::KescapeJavaScriptText (text) + "\""; };
+
     juce::StringArray items;
     if (count > 0)
     {
         for (int i = 0; i < juce::jmin (count, texts.size()); ++i)
-            items.add ("\"" + texts[i] + "\"");
+            items.add (item (texts[i]));
     }
     else
     {
         for (auto raw = (juce::int64) rawMinimum; raw <= rawMaximum; ++raw)
-            items.add ("\"" + KgetMapString ((int) raw) + "\"");
+            items.add (item (KgetMapString ((int) raw)));
     }
 
     return KUtility::KwriteStringToStream (stream, "mapStr:true, str:[" + items.joinIntoString (", ") + "],\n");

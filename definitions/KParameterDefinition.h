@@ -85,7 +85,8 @@ public:
     /** Writes the parameter's range entry of the web panel ("max:..., min:..., step:...,\n",
         and with mapped texts "mapStr:true, str:[...],\n": the first `count` texts of
         `texts`, or with a count of 0 or less the text of every raw value from D_MIN to D_MAX,
-        each between double quotes, not escaped). False when a write fails. */
+        each between double quotes and escaped as a JavaScript string). False when a write
+        fails. */
     bool KgenerateWebParameterText (juce::OutputStream& stream, int count, const juce::StringArray& texts) const;
 
     int KgetValueType() const noexcept { return valueType; }

@@ -96,7 +96,7 @@ bool KPembraBaseDevice::KsaveCardDeviceElement (juce::OutputStream& stream, cons
 
 juce::File KPembraBaseDevice::KgetControlScreenFile (const juce::String& childName)
 {
-    const auto& appData = KUtility::KgetSystemSettings().appDataFolder;
+    const auto appData = KUtility::KgetSystemSettings().appDataFolder.Kget();
     if (! juce::File::isAbsolutePath (appData) || childName.containsAnyOf ("/\\") || childName == "." || childName == "..")
         return {};
 

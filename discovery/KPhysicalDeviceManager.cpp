@@ -714,7 +714,7 @@ void KPhysicalDeviceManager::KmarkDeviceListChanged()
 
 juce::File KPhysicalDeviceManager::KgetDeviceListFile()
 {
-    const auto folder = KUtility::KgetSystemSettings().appDataFolder;
+    const auto folder = KUtility::KgetSystemSettings().appDataFolder.Kget();
     if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
         return {};
     return juce::File (folder).getChildFile (kKnownDeviceFileName);

@@ -81,10 +81,11 @@ namespace KUtility
         s.nativeControlStringEnabled = nativeControlStringEnabled;
         s.webBrowserEnabled = webBrowserEnabled;
 
-        s.appDataFolder = applicationDataFolder (appName);
-        s.userDirectory = s.appDataFolder;
+        const auto dataFolder = applicationDataFolder (appName);
+        s.appDataFolder = dataFolder;
+        s.userDirectory = dataFolder;
 
-        const bool firstStart = createFolderIfMissing (s.appDataFolder);
+        const bool firstStart = createFolderIfMissing (dataFolder);
         createFolderIfMissing (s.userDirectory);
         for (const char* name : kSubFolders)
             if (const auto folder = KgetAppDataFile (name); folder != juce::File())
@@ -105,7 +106,7 @@ namespace KUtility
 
     juce::File KgetAppDataFile (const juce::String& name)
     {
-        const auto& folderPath = KgetSystemSettings().appDataFolder;
+        const auto folderPath = KgetSystemSettings().appDataFolder.Kget();
         if (folderPath.isEmpty() || ! juce::File::isAbsolutePath (folderPath)
             || name.isEmpty() || juce::File::isAbsolutePath (name))
             return {};

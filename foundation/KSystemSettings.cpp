@@ -97,7 +97,7 @@ namespace KUtility
         s.lastUsedMAC = {};
         s.lastControlWidth = 0;
         s.lastControlHeight = 0;
-        s.localIPAddresses.clear();
+        s.localIPAddresses = {};
         s.editingSimplifyCount = 0;
         s.luaDriverListVersion = {};
         s.luaDriverIds.clear();

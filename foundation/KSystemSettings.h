@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/KLockedValue.h"
 #include "foundation/KLookAndFeelSeam.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 class KCalvoriaDeviceID;
@@ -29,9 +31,15 @@ inline constexpr int kNumRecentProjects = 10;
 
 /** The console's preferences and the process-wide values every subsystem shares. One
     instance, reached through KUtility::KgetSystemSettings; the first access applies the
-    defaults. Fields are written on the message thread; the logger and the device services
-    read a few of them (logToFile, appDataFolder, localIPAddresses, offlineTolerance) from
-    their own threads. */
+    defaults.
+
+    Fields are written on the message thread. The fields that other threads read (the logger,
+    the device services and their delivery threads, the proxies' ticks and commands) are
+    atomic or locked, so a preference changed while the devices are online is seen whole:
+    modified, logToFile, appDataFolder, localIPAddresses, offlineTolerance, dspPeriodicRead,
+    thirdPartyPeriodicRead. A locked text or list is read as a copy (Kget). systemDeviceID
+    is set and released only while the device services are stopped; their threads use the
+    record, which guards its own fields. Every other field is for the message thread only. */
 class KSystemSettings
 {
 public:
@@ -51,12 +59,12 @@ public:
     bool displayStartup = false;
     bool advanceManagement = false;
     bool skipDante = false;
-    std::atomic<bool> logToFile { false };
+    std::atomic<bool> logToFile { false }; ///< read by the logger on any thread
     bool logDspDebug = false;
     bool nativeControlStringEnabled = false;
     int language = 0;
     int region = 0;
-    juce::String appDataFolder;
+    KLockedValue<juce::String> appDataFolder { juce::String() }; ///< read wherever a file of the folder is used
     juce::String userDirectory;
     juce::String appName;
     juce::String appTitle;
@@ -71,13 +79,13 @@ public:
     juce::String dspTreeState;
     juce::String ctlTreeState;
     juce::String controlTreeState;
-    juce::StringArray localIPAddresses;
+    KLockedValue<juce::StringArray> localIPAddresses { juce::StringArray() }; ///< read by the device services' threads
     bool advanceProperty = false;
     int editingSimplifyCount = 0;
-    int offlineTolerance = 0;
+    std::atomic<int> offlineTolerance { 0 }; ///< read on the services' delivery threads
     bool fullParamRead = false;
-    int dspPeriodicRead = 0;
-    int thirdPartyPeriodicRead = 0;
+    std::atomic<int> dspPeriodicRead { 0 };        ///< read on the network timer's tick
+    std::atomic<int> thirdPartyPeriodicRead { 0 }; ///< read on the network timer's tick
     std::array<juce::String, kNumLanguages> selectedFont;
     std::array<int, kNumLanguages> fontSize {};
 

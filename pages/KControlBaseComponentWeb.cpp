@@ -71,12 +71,9 @@ bool KControlBaseComponent::KgenerateWebFiles (juce::OutputStream* page, juce::O
         if (! KhasDynamicDisplayNames() || valueCount <= 0)
             valueCount = 0;
 
-        // The dynamic names are the user's texts: escaped, so that none ends its literal.
-        juce::StringArray names;
-        for (const auto& name : KgetDynamicDisplayNames())
-            names.add (KUtility::KescapeJavaScriptText (name));
-
-        if (! parameterDefinition->KgenerateWebParameterText (out, (int) juce::jmin<juce::int64> (valueCount, std::numeric_limits<int>::max()), names))
+        // The definition escapes every text it writes, the dynamic names as its own.
+        if (! parameterDefinition->KgenerateWebParameterText (out, (int) juce::jmin<juce::int64> (valueCount, std::numeric_limits<int>::max()),
+                                                              KgetDynamicDisplayNames()))
             return false;
     }
 

@@ -239,7 +239,7 @@ bool KControlButtonComponent::kloadButtonImage (KItemImage& image, bool& toReloa
     // Without an application data folder the name would be looked for at the file system's
     // root; the reader's own refusals (a folder, a file too large) only move on to the next
     // place.
-    const auto& folder = KUtility::KgetSystemSettings().appDataFolder;
+    const auto folder = KUtility::KgetSystemSettings().appDataFolder.Kget();
     const auto folderPath = folder + "/" + image.name;
     juce::String readError;
     bool loaded = juce::File::isAbsolutePath (folder)

@@ -91,7 +91,7 @@ bool KItemImage::KloadImage (juce::String& errorText)
         return true;
 
     // Without an application data folder the name would be looked for at the root.
-    const auto& folder = KUtility::KgetSystemSettings().appDataFolder;
+    const auto folder = KUtility::KgetSystemSettings().appDataFolder.Kget();
     const auto folderPath = folder + "/" + name;
     if (juce::File::isAbsolutePath (folder) && KloadImageFile (folderPath, errorText))
         return true;

@@ -417,7 +417,7 @@ bool KControlPanelContainer::KloadBackgroundImage (juce::String& errorText)
 
     // Without an application data folder the name would be looked for at the file system's
     // root.
-    const auto& folder = KUtility::KgetSystemSettings().appDataFolder;
+    const auto folder = KUtility::KgetSystemSettings().appDataFolder.Kget();
     if (! loaded && juce::File::isAbsolutePath (folder))
         loaded = KloadImageFile (folder + "/" + backgroundImageName, errorText);
 

@@ -46,7 +46,7 @@ bool KControlPanelWebContainer::KgenerateContainerWebFiles (KWebParameterPageMap
     }
 
     // Without an application data folder the paths would start at the file system's root.
-    const auto& folderText = KUtility::KgetSystemSettings().appDataFolder;
+    const auto folderText = KUtility::KgetSystemSettings().appDataFolder.Kget();
     juce::File pageFile, objectListFile;
     if (juce::File::isAbsolutePath (folderText))
     {

@@ -59,7 +59,7 @@ bool KProjectScheduleContainer::KcompileScheduler (juce::String& digest, int& er
 
     // Without an application data folder the name alone would point at the file system's
     // root; that is no place for it.
-    const auto& folder = KUtility::KgetSystemSettings().appDataFolder;
+    const auto folder = KUtility::KgetSystemSettings().appDataFolder.Kget();
     const auto file = folder.isNotEmpty() ? juce::File (folder).getChildFile (KProjectXml::kSchedulerFileName) : juce::File();
     if (file == juce::File() || file.isDirectory())
     {

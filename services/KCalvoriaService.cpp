@@ -399,7 +399,7 @@ bool KCalvoriaService::kudpSendCommandToAllInterfaces (const KDeviceID* target, 
     if (target == nullptr && ! sendOnOwnRoute())
         return false;
 
-    const auto& interfaces = KUtility::KgetSystemSettings().localIPAddresses;
+    const auto interfaces = KUtility::KgetSystemSettings().localIPAddresses.Kget();
     if (interfaces.isEmpty())
         return sendOnOwnRoute();
 
@@ -709,7 +709,7 @@ bool KCalvoriaService::kudpSendBroadcastCommandToSpecificInterfaces (const KDevi
     message.KsetTransportMarker (KCalvoriaMessage::kTransportUDP);
     message.KupdateMessageLengthAndCRC();
 
-    const bool known = KUtility::KgetSystemSettings().localIPAddresses.contains (interfaceAddress);
+    const bool known = KUtility::KgetSystemSettings().localIPAddresses.Kget().contains (interfaceAddress);
     juce::uint32 size = 0;
     const auto* bytes = message.KgetSendBuffer (size);
     if (bytes != nullptr && size > 0

@@ -482,7 +482,7 @@ bool KPembraService::kudpSendBroadcastCommandToAllInterfaces (const KPembraMessa
     }
 
     const auto& settings = KgetNetworkContext().settings;
-    const auto interfaces = KUtility::KgetSystemSettings().localIPAddresses;
+    const auto interfaces = KUtility::KgetSystemSettings().localIPAddresses.Kget();
     const int port = settings.textProtocolDiscoveryPort;
 
     if (interfaces.isEmpty())
@@ -513,7 +513,7 @@ bool KPembraService::kudpSendBroadcastCommandToSpecificInterfaces (const KPembra
     }
 
     const auto client = udpClient.Kget();
-    const auto from = KUtility::KgetSystemSettings().localIPAddresses.contains (interfaceAddress) ? interfaceAddress : juce::String();
+    const auto from = KUtility::KgetSystemSettings().localIPAddresses.Kget().contains (interfaceAddress) ? interfaceAddress : juce::String();
     if (! client
         || ! client->KsendMessageToInterface (KgetNetworkContext().settings.broadcastAddress, from,
                                               KgetNetworkContext().settings.textProtocolDiscoveryPort, message.KgetMessageBuffer(),

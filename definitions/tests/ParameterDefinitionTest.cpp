@@ -1,6 +1,7 @@
 #include "definitions/KParameterDefinition.h"
 #include "definitions/tests/KDefinitionTestSupport.h"
 #include "foundation/KLogger.h"
+#include "foundation/KTextConversions.h"
 #include "tests/support/KGTestJuce.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KTestEnvironment.h"
@@ -343,7 +344,7 @@ TEST (ParameterDefinition, WebRangeText)
     {
         juce::MemoryOutputStream out;
         EXPECT_TRUE (mapped->KgenerateWebParameterText (out, 3, { "A", "B\"q", "C", "D" }));
-        EXPECT_EQ ("max:1, min:0, step:1,\nmapStr:true, str:[\"A\", \"B\"q\", \"C\"],\n", out.toString());
+        EXPECT_EQ ("max:1, min:0, step:1,\nmapStr:true, str:[\"A\", \"B\\\"q\", \"C\"],\n", out.toString());
     }
     {
         juce::MemoryOutputStream out;
@@ -366,6 +367,48 @@ TEST (ParameterDefinition, WebRangeText)
     EXPECT_FALSE (mapped->KgenerateWebParameterText (failing, 0, {}));
     KTest::KFailingOutputStream failingSecond (juce::String ("max:1, min:0, step:1,\n").length());
     EXPECT_FALSE (mapped->KgenerateWebParameterText (failingSecond, 0, {}));
+}
+
+// Every value text stands inside a JavaScript string of the page's script: what would end the
+// string or the script early is escaped, whether the text is a control's own name for the value
+// or the definition's mapped text; a plain text keeps its bytes.
+TEST (ParameterDefinition, WebValueTextsAreEscapedAsJavaScriptStrings)
+{
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        juce::String written; // between the quotes of the str entry
+    } cases[] = {
+        { "plain", "Digital AES/EBU 1-2", "Digital AES/EBU 1-2" },
+        { "double quote", "12\" rack", "12\\\" rack" },
+        { "single quote", "Lobby's", "Lobby\\'s" },
+        { "backslash", "A\\B", "A\\\\B" },
+        { "line feed and carriage return", "Left\r\nRight", "Left\\r\\nRight" },
+        { "end of the script element", "</script><script>alert(1)", "<\\/script><script>alert(1)" },
+        { "non-ASCII", juce::String (juce::CharPointer_UTF8 ("\xe8\xbe\x93\xe5\x85\xa5 \xc2\xb1 6 dB")),
+          juce::String (juce::CharPointer_UTF8 ("\xe8\xbe\x93\xe5\x85\xa5 \xc2\xb1 6 dB")) },
+    };
+
+    const auto header = juce::String ("max:1, min:0, step:1,\nmapStr:true, str:[");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto expected = header + "\"Off\", \"" + c.written + "\"],\n";
+
+        // A control's own names for the values.
+        auto mapped = parameter ("MAP_STR=\"TRUE\" D_MIN=\"0\" D_MAX=\"1\" D_STEP=\"1\" STR_0=\"x\" STR_1=\"y\"");
+        juce::MemoryOutputStream named;
+        ASSERT_TRUE (mapped->KgenerateWebParameterText (named, 2, { "Off", c.text }));
+        EXPECT_EQ (expected, named.toString());
+
+        // The definition's own mapped texts.
+        auto own = parameter ("MAP_STR=\"TRUE\" D_MIN=\"0\" D_MAX=\"1\" D_STEP=\"1\" STR_0=\"Off\" STR_1=\""
+                              + KUtility::KescapeXMLText (c.text).replace ("\n", "&#10;").replace ("\r", "&#13;") + "\"");
+        juce::MemoryOutputStream defined;
+        ASSERT_TRUE (own->KgenerateWebParameterText (defined, 0, {}));
+        EXPECT_EQ (expected, defined.toString());
+    }
 }
 
 TEST (ParameterDefinition, DSPAndAWParametersAddTheirOwnAttributes)

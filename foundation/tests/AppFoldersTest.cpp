@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace
 {
     /** A look-and-feel with "Arial" and "Liberation Sans" installed that counts what the
@@ -94,7 +98,7 @@ TEST_F (AppFolders, FirstStartMakesTheDataFolderAndItsSubFolders)
     const auto& s = settings();
     EXPECT_EQ (expectedFolder().getFullPathName(), s.appDataFolder);
     EXPECT_EQ (s.appDataFolder, s.userDirectory);
-    EXPECT_FALSE (s.appDataFolder.endsWithChar ('.') || s.appDataFolder.endsWithChar ('/'));
+    EXPECT_FALSE (s.appDataFolder.Kget().endsWithChar ('.') || s.appDataFolder.Kget().endsWithChar ('/'));
     EXPECT_EQ ("VostraConsole", s.appName);
     EXPECT_EQ ("Vostra Console", s.appTitle);
     EXPECT_TRUE (s.nativeControlStringEnabled);
@@ -239,6 +243,43 @@ TEST_F (AppFolders, AppDataFileIsEmptyWithoutAnAbsoluteFolderOrForANameLeadingOu
         EXPECT_EQ (juce::String (c.expected).replace ("@", folder.getFullPathName()),
                    KUtility::KgetAppDataFile (c.name).getFullPathName());
     }
+    settings().appDataFolder = previous;
+}
+
+// The files of the data folder are also found on other threads (the services' file requests,
+// the known-device list on the network tick, the logger) while the message thread may set the
+// folder anew: every one is found in one whole folder, the former or the new one.
+TEST_F (AppFolders, AppDataFilesAreFoundOnOtherThreadsWhileTheFolderIsSet)
+{
+    const auto first = appData.KgetAppDataFolder().getChildFile ("first").getFullPathName();
+    const auto second = appData.KgetAppDataFolder().getChildFile ("second").getFullPathName();
+    const auto previous = settings().appDataFolder;
+    settings().appDataFolder = first;
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> found { 0 }, wrong { 0 };
+    std::vector<std::thread> users;
+    for (int t = 0; t < 3; ++t)
+        users.emplace_back ([&]
+        {
+            while (! stop.load())
+            {
+                const auto path = KUtility::KgetAppDataFile ("Settings.xml").getFullPathName();
+                if (path != first + "/Settings.xml" && path != second + "/Settings.xml")
+                    ++wrong;
+                ++found;
+            }
+        });
+
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    for (int i = 0; i < 2000 || (found.load() < 2000 && juce::Time::getMillisecondCounter() < end); ++i)
+        settings().appDataFolder = (i % 2 == 0) ? second : first;
+    stop = true;
+    for (auto& user : users)
+        user.join();
+
+    EXPECT_LE (2000, found.load());
+    EXPECT_EQ (0, wrong.load());
     settings().appDataFolder = previous;
 }
 

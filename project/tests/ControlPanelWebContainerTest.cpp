@@ -214,7 +214,7 @@ TEST_F (ControlPanelWebContainerTest, PagesThatCannotBeWrittenAnswerFalse)
     {
         auto& folder = KUtility::KgetSystemSettings().appDataFolder;
         const auto kept = folder;
-        folder.clear();
+        folder = {};
         EXPECT_FALSE (page->KgenerateContainerWebFiles (context, pageIndex));
         folder = kept;
     }

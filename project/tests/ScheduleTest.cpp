@@ -322,7 +322,7 @@ TEST_F (ScheduleTest, SchedulerFileFailures)
     ASSERT_TRUE (schedulerFile().createDirectory());
 
     auto& folder = KUtility::KgetSystemSettings().appDataFolder;
-    const auto appData = folder;
+    const juce::String appData = folder;
     for (const auto& where : { appData, juce::String() })
     {
         SCOPED_TRACE (where);

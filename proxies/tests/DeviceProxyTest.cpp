@@ -17,7 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -91,8 +93,29 @@ namespace
             return proxy;
         }
 
+        /** A started datagram server on a free port that hands every datagram to the
+            listener, on delivery threads that a clean-up manager of the test's own takes back;
+            null when it could not start. */
+        std::unique_ptr<KTest::KTestUDPServer> startDeliveryServer (KNetworkContext context, KServerListener& listener)
+        {
+            if (cleanup == nullptr)
+            {
+                cleanup = std::make_unique<KNetworkThreadCleanupManager> (KTest::KshortNetworkSettings());
+                cleanup->KstartManager();
+            }
+            context.cleanupManager = cleanup.get();
+
+            bool ok = false;
+            auto server = std::make_unique<KTest::KTestUDPServer> (0, ok, context);
+            if (! ok)
+                return nullptr;
+            server->KaddServerListener (&listener);
+            return server->startThread() ? std::move (server) : nullptr;
+        }
+
         KTest::KScopedProcessStateReset resetSettings;
         KNetworkTimerManager timer { KTest::KshortNetworkSettings() };
+        std::unique_ptr<KNetworkThreadCleanupManager> cleanup;
     };
 }
 
@@ -493,21 +516,16 @@ TEST_F (DeviceProxyTest, GoesOnlineAndOfflineOnDeliveryThreadsThatTheTickRetires
 
     KUtility::KgetSystemSettings().offlineTolerance = 1;
     timer.KstartManager();
-    KNetworkThreadCleanupManager cleanup { KTest::KshortNetworkSettings() };
-    cleanup.KstartManager();
 
     // Delivery threads idle at a tick are retired at once.
     auto serverContext = deviceContext();
     serverContext.settings.processorIdleLimitMs = 0;
-    serverContext.cleanupManager = &cleanup;
 
     auto proxy = makeProxy();
     SignsOfLife signs (*proxy);
-    bool ok = false;
-    KTest::KTestUDPServer server (0, ok, serverContext);
-    ASSERT_TRUE (ok);
-    server.KaddServerListener (&signs);
-    ASSERT_TRUE (server.startThread());
+    const auto serverHolder = startDeliveryServer (serverContext, signs);
+    ASSERT_NE (nullptr, serverHolder);
+    auto& server = *serverHolder;
 
     // Bursts of signs of life and of silence, the last one online; between the bursts the
     // tick retires the threads that delivered them.
@@ -533,4 +551,82 @@ TEST_F (DeviceProxyTest, GoesOnlineAndOfflineOnDeliveryThreadsThatTheTickRetires
 
     server.KstopServer();
     server.stopThread (5000);
+}
+
+// The offline tolerance is a preference the user changes while the devices are online: the
+// preferences write it on the message thread while the services' delivery threads read it for
+// every sign of life. Each sign of life takes the tolerance of its moment, and the last one
+// the last tolerance set.
+TEST_F (DeviceProxyTest, TheOfflineToleranceChangesWhileDeliveryThreadsReadIt)
+{
+    struct SignsOfLife : KServerListener
+    {
+        explicit SignsOfLife (KDeviceProxy& p) : proxy (p) {}
+
+        void KudpMessageHandler (const juce::MemoryBlock&, int, juce::uint8& result) override
+        {
+            proxy.KsetDeviceOnlineStatus (true);
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                countdowns.push_back (proxy.KgetOfflineCountdown());
+            }
+            ++heard;
+            result = 0;
+        }
+
+        KDeviceProxy& proxy;
+        std::mutex lock;
+        std::vector<int> countdowns;
+        std::atomic<int> heard { 0 };
+    };
+
+    auto& settings = KUtility::KgetSystemSettings();
+    settings.offlineTolerance = 3;
+    auto proxy = makeProxy();
+    SignsOfLife signs (*proxy);
+    const auto serverHolder = startDeliveryServer (deviceContext(), signs);
+    ASSERT_NE (nullptr, serverHolder);
+    auto& server = *serverHolder;
+
+    constexpr int datagrams = 200;
+    std::atomic<bool> sent { false };
+    std::thread device ([&]
+    {
+        KTest::KUdpTestPeer peer (true);
+        const juce::uint8 online = 1;
+        for (int i = 0; i < datagrams; ++i)
+        {
+            peer.KsendTo ("127.0.0.1", server.KgetBoundPort(), &online, 1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        sent = true;
+    });
+
+    // The tolerances the preferences offer, one after the other, while the signs arrive.
+    const int offered[] = { 3, 6, 12 };
+    int change = 0;
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&]
+    {
+        settings.offlineTolerance = offered[change++ % 3];
+        return sent.load() && signs.heard.load() == datagrams;
+    }, 60000)) << "heard " << signs.heard.load() << " of " << datagrams;
+    device.join();
+    EXPECT_GT (change, 3);
+
+    settings.offlineTolerance = 42;
+    KTest::KUdpTestPeer last (true);
+    const juce::uint8 online = 1;
+    last.KsendTo ("127.0.0.1", server.KgetBoundPort(), &online, 1);
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return signs.heard.load() == datagrams + 1; }));
+
+    server.KstopServer();
+    server.stopThread (5000);
+
+    const std::lock_guard<std::mutex> hold (signs.lock);
+    ASSERT_EQ ((size_t) datagrams + 1, signs.countdowns.size());
+    for (int i = 0; i < datagrams; ++i)
+        EXPECT_TRUE (signs.countdowns[(size_t) i] == 3 || signs.countdowns[(size_t) i] == 6 || signs.countdowns[(size_t) i] == 12)
+            << "sign " << i << ": " << signs.countdowns[(size_t) i];
+    EXPECT_EQ (42, signs.countdowns.back());
+    EXPECT_EQ (42, proxy->KgetOfflineCountdown());
 }

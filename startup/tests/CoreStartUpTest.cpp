@@ -108,7 +108,7 @@ TEST_F (CoreStartUp, WithoutANetworkInterfaceTheSystemDeviceHasNoAddress)
     // Off the network the device services start nothing.
     EXPECT_FALSE (report.servicesStarted);
     EXPECT_TRUE (runningServices().isEmpty()) << runningServices().joinIntoString ("\n");
-    EXPECT_TRUE (settings().localIPAddresses.isEmpty());
+    EXPECT_TRUE (settings().localIPAddresses.Kget().isEmpty());
 }
 
 TEST_F (CoreStartUp, EveryRegisteredClassIsOneTheFactoryBuilds)

@@ -97,16 +97,10 @@ namespace
         return KUtility::KgetSystemSettings();
     }
 
-    /** Sets an int setting only when it changes, and flags the settings modified. */
-    void prefStoreSetting (int& field, int value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        prefSettings().modified = true;
-    }
-
-    void prefStoreSetting (bool& field, bool value)
+    /** Sets a setting only when it changes, and flags the settings modified. The field may be
+        a plain or an atomic one (those that other threads read). */
+    template <typename Field, typename Value>
+    void prefStoreSetting (Field& field, Value value)
     {
         if (field == value)
             return;
@@ -604,7 +598,7 @@ void KConsolePreferenceDebugScreen::KrefreshScreen()
     auto& s = prefSettings();
     // The asynchronous change stores the same level again, which is harmless.
     levelBox.setSelectedId (KgetFirstItemAtLeast (KgetLogLevelItems(), gLogLevel.load()), juce::sendNotificationAsync);
-    logFileValue.KsetPath (s.appDataFolder + "/" + KUtility::kLogFileName);
+    logFileValue.KsetPath (s.appDataFolder.Kget() + "/" + KUtility::kLogFileName);
     logToFileToggle.setToggleState (s.logToFile.load(), juce::dontSendNotification);
     dspDebugToggle.setToggleState (s.logDspDebug, juce::dontSendNotification);
     releaseNotes.setText (KgetReleaseNotes(), juce::dontSendNotification);

@@ -8,6 +8,7 @@
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleComponent.h"
 #include "project/KProjectScheduleContainer.h"
+#include "thirdparty/KSchedulerChoiceLists.h"
 #include "ui/canvas/KDragAndDropData.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/widgets/KBaseTableComponent.h"
@@ -31,8 +32,6 @@ namespace
     constexpr int kSchedMessageRemoving = 277;
     constexpr int kSchedMessageNotFound = 278;
 
-    constexpr int kSchedFirstYear = 2015;
-    constexpr int kSchedLastYear = 2064;
     constexpr int kSchedNotApplicable = KSchedulerTable::kNotApplicableItemID;
 
     /** The date and time fields a choice box edits. */
@@ -59,62 +58,35 @@ namespace
         return false;
     }
 
+    /** The items of one list cell, made once from the scheduler's choice lists. */
     struct SchedChoiceList
     {
+        template <size_t N>
+        SchedChoiceList (const std::array<juce::String, N>& itemTexts, const std::array<int, N>& ids)
+            : texts (itemTexts.data(), (int) N), itemIDs (ids.data(), (int) N)
+        {
+        }
+
         juce::StringArray texts;
         juce::Array<int> itemIDs;
-
-        void add (const juce::String& text, int itemID)
-        {
-            texts.add (text);
-            itemIDs.add (itemID);
-        }
     };
 
-    /** The numbers first to last as items (two digits when padded), their IDs offset, then
-        "N/A". */
-    SchedChoiceList schedNumberChoices (int first, int last, int idOffset, bool padded)
-    {
-        SchedChoiceList list;
-        for (int n = first; n <= last; ++n)
-            list.add (padded ? juce::String (n).paddedLeft ('0', 2) : juce::String (n), n + idOffset);
-        list.add ("N/A", kSchedNotApplicable);
-        return list;
-    }
-
-    SchedChoiceList schedMonthChoices()
-    {
-        static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-        SchedChoiceList list;
-        for (int m = 0; m < 12; ++m)
-            list.add (months[m], m + 1);
-        list.add ("N/A", kSchedNotApplicable);
-        return list;
-    }
-
-    /** The items of one field's box, made once: every list but the type ends with "N/A". */
+    /** The items of one field's box: every list but the type ends with "N/A". */
     const SchedChoiceList& schedGetChoices (SchedDateField field)
     {
         static const SchedChoiceList lists[] = {
-            schedNumberChoices (kSchedFirstYear, kSchedLastYear, 0, false),
-            schedMonthChoices(),
-            schedNumberChoices (1, 31, 0, false),
-            schedNumberChoices (0, 23, 1, true),
-            schedNumberChoices (0, 59, 1, true),
+            { gSchedulerYearTexts, gSchedulerYearIDs },
+            { gSchedulerMonthTexts, gSchedulerMonthIDs },
+            { gSchedulerDayTexts, gSchedulerDayIDs },
+            { gSchedulerHourTexts, gSchedulerHourIDs },
+            { gSchedulerMinuteTexts, gSchedulerMinuteIDs },
         };
         return lists[(int) field];
     }
 
     const SchedChoiceList& schedGetTypeChoices()
     {
-        static const SchedChoiceList list = []
-        {
-            SchedChoiceList l;
-            const char* types[] = { "One Time", "Daily", "Weekly", "Monthly", "Yearly" };
-            for (int t = 0; t < 5; ++t)
-                l.add (types[t], t + 1);
-            return l;
-        }();
+        static const SchedChoiceList list { gSchedulerRepeatTexts, gSchedulerRepeatIDs };
         return list;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "thirdparty/KSchedulerChoiceLists.h"
 #include "ui/editors/KListEditor.h"
 
 class KProjectContainer;
@@ -26,7 +27,7 @@ public:
     static constexpr int kTableWidth = 1050;
     static constexpr int kHelpHeight = 60;
     /** The choice shown by a date box that does not apply; never passed on by the cell. */
-    static constexpr int kNotApplicableItemID = 9999;
+    static constexpr int kNotApplicableItemID = kSchedulerNotApplicableID;
 
     KSchedulerTable();
     ~KSchedulerTable() override;

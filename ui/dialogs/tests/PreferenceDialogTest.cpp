@@ -97,7 +97,7 @@ TEST_F (PreferenceDialog, IntervalCombosShowTheFirstItemAtLeastTheSettingAndStor
     {
         SCOPED_TRACE (c.name);
         auto& general = dialog().KgetGeneralScreen();
-        int& field = c.polling ? settings().thirdPartyPeriodicRead : settings().offlineTolerance;
+        auto& field = c.polling ? settings().thirdPartyPeriodicRead : settings().offlineTolerance;
         auto& box = c.polling ? general.KgetPollingBox() : general.KgetOfflineBox();
         field = c.stored;
         settings().modified = false;
@@ -107,7 +107,7 @@ TEST_F (PreferenceDialog, IntervalCombosShowTheFirstItemAtLeastTheSettingAndStor
         EXPECT_EQ (juce::String (c.shown).isEmpty(), box.getSelectedId() == 0);
 
         choose (box, c.chosen);
-        EXPECT_EQ (c.storedAfter, field);
+        EXPECT_EQ (c.storedAfter, field.load());
         EXPECT_TRUE (settings().modified.load());
     }
 }

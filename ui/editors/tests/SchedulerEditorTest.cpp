@@ -9,6 +9,7 @@
 #include "tests/support/KModelTestSupport.h"
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSnapshot.h"
+#include "thirdparty/KSchedulerChoiceLists.h"
 #include "ui/canvas/KDragAndDropData.h"
 #include "ui/editors/KComponentSelectionDisplay.h"
 #include "ui/editors/KEditorRegistration.h"
@@ -156,6 +157,54 @@ TEST_F (SchedulerEditing, ChangingTheRecurrenceSetsTheEndAndItsBoxes)
     {
         EXPECT_FALSE (combo (0, column).isEnabled());
         EXPECT_EQ ("N/A", combo (0, column).KgetComboBox().getText());
+    }
+}
+
+// Every list cell of a row offers exactly the scheduler's shared choice list of its field, item
+// by item in order with the same IDs: the start's and the end's date and time boxes alike, and
+// the recurrence box.
+TEST_F (SchedulerEditing, EveryBoxHoldsTheSchedulersChoiceListOfItsField)
+{
+    struct ChoiceList
+    {
+        const juce::String* texts;
+        const int* ids;
+        int count;
+    };
+    const ChoiceList year { gSchedulerYearTexts.data(), gSchedulerYearIDs.data(), kSchedulerYearCount };
+    const ChoiceList month { gSchedulerMonthTexts.data(), gSchedulerMonthIDs.data(), kSchedulerMonthCount };
+    const ChoiceList day { gSchedulerDayTexts.data(), gSchedulerDayIDs.data(), kSchedulerDayCount };
+    const ChoiceList hour { gSchedulerHourTexts.data(), gSchedulerHourIDs.data(), kSchedulerHourCount };
+    const ChoiceList minute { gSchedulerMinuteTexts.data(), gSchedulerMinuteIDs.data(), kSchedulerMinuteCount };
+    const ChoiceList repeat { gSchedulerRepeatTexts.data(), gSchedulerRepeatIDs.data(), kSchedulerRepeatCount };
+
+    const struct
+    {
+        int column;
+        ChoiceList list;
+    } cases[] = {
+        { SchedTable::kYearColumn, year },       { SchedTable::kMonthColumn, month },       { SchedTable::kDayColumn, day },
+        { SchedTable::kHourColumn, hour },       { SchedTable::kMinuteColumn, minute },     { SchedTable::kTypeColumn, repeat },
+        { SchedTable::kEndYearColumn, year },    { SchedTable::kEndMonthColumn, month },    { SchedTable::kEndDayColumn, day },
+        { SchedTable::kEndHourColumn, hour },    { SchedTable::kEndMinuteColumn, minute },
+    };
+
+    addEntry ("Morning", 0, schedLocal (2024, 3, 10, 8, 0), KProjectScheduleComponent::kDaily);
+    addEntry ("Evening", 0, schedLocal (2024, 3, 10, 20, 0), KProjectScheduleComponent::kOneTime);
+    open();
+    for (int row = 0; row < 2; ++row)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE ("row " + juce::String (row) + " column " + juce::String (c.column));
+            const auto& box = combo (row, c.column).KgetComboBox();
+            ASSERT_EQ (c.list.count, box.getNumItems());
+            for (int i = 0; i < c.list.count; ++i)
+            {
+                EXPECT_EQ (c.list.texts[i], box.getItemText (i)) << "item " << i;
+                EXPECT_EQ (c.list.ids[i], box.getItemId (i)) << "item " << i;
+            }
+        }
     }
 }
 
