@@ -298,6 +298,8 @@ TEST_F (ProjectRoundTripTest, AFileNoSaveCouldWriteIsRefusedAtOpenWithItsObject)
     const juce::String analogInputs ("<COMPONENT DEF_ID=\"3\" COMP_ID=\"5\"");
     const juce::String lowCut ("<COMPONENT DEF_ID=\"24\"");
     const juce::String foyer ("NAME=\"Foyer Processor\"");
+    const juce::String outputModule ("NAME=\"Analog Outputs\" NUM_IN_IO=\"2\" CH_OFFSET_DONE=\"TRUE\" NUM_IN=\"2\" DSP_TYPE=\"0\" NUM_FRQ=\"0\" "
+                                     "CORE=\"0\" MIPS=\"0.0228882\" Memory=\"0.0827206 0 0.228571 0 0 0 0 \">");
 
     struct Case
     {
@@ -313,6 +315,14 @@ TEST_F (ProjectRoundTripTest, AFileNoSaveCouldWriteIsRefusedAtOpenWithItsObject)
           site.substring (0, site.indexOf (foyer))
               + roundTripEdit (site.substring (site.indexOf (foyer)), analogInputs, "<COMPONENT DEF_ID=\"535\" COMP_ID=\"5\""),
           "COMPONENT \"Analog Inputs\"" },
+        { "an output point with a link under an output module",
+          roundTripEdit (site, outputModule, outputModule + "\n<LA_OUT DEF_ID=\"280000\" GT=\"1\" IO=\"1\">\n<LA_LNK DEF_ID=\"290000\" SRCID=\"6\" DSTID=\"7\">\n</LA_LNK></LA_OUT>"),
+          "COMPONENT \"Analog Outputs\"" },
+        // Named with the block whose input the extra output's link takes a second time.
+        { "a second control output with a link under a control block",
+          roundTripEdit (site, "<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"3\">",
+             "<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"4\">\n</CL_LNK></CL_OUT>\n<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"3\">"),
+          "COMPONENT \"Either Call\"" },
         { "two modules feeding each other",
           roundTripEdit (roundTripEdit (site, "<LA_LNK DEF_ID=\"290000\" SRCID=\"16\" DSTID=\"17\">\n</LA_LNK>", ""),
                          "SRCID=\"18\" DSTID=\"19\">", "SRCID=\"18\" DSTID=\"17\">"),
