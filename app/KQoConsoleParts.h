@@ -132,7 +132,6 @@ namespace KQoConsoleParts
     inline constexpr int kMessageAbortNoInterface = 24;
     inline constexpr int kMessageProjectOnline = 167;
     inline constexpr int kMessageOfflineQuestion = 230;
-    inline constexpr int kMessageObjectsLeftOut = 509;
     inline constexpr int kMessageDevicesLeftOut = 516;
 
     inline constexpr int kMessageSaveBeforeExport = 10;

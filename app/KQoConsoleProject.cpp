@@ -1,6 +1,7 @@
 #include "app/KQoConsole.h"
 #include "app/KQoConsoleParts.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KReadRecord.h"
 #include "foundation/KRegularFile.h"
 
 // The project life-cycle: open, check, load, new, save, save as and close, and the project panels' requests.
@@ -111,9 +112,10 @@ bool KQoConsole::kloadProject (const juce::String& path)
     if (markModified)
         project->KsetModifiedAndNotifyParent (true);
 
-    // Elements that name no class were skipped (each logged); the next save would drop them.
-    if (const int leftOut = project->KcountObjectsLeftOutByLoad(); leftOut > 0)
-        KUtility::KshowWarningOkCancelBox (juce::String (leftOut) + KUtility::KgetLocalizedMessageText (kMessageObjectsLeftOut));
+    // What the file holds and the project does not write back (each logged) is told before a
+    // save can drop it unnoticed.
+    if (const auto& notKept = project->KgetNotKeptByLoad(); ! notKept.KisEmpty())
+        KUtility::KshowWarningOkCancelBox (KUtility::KdescribeNotKept (notKept));
 
     KUtility::KaddRecentProjectFile (file.getFullPathName());
     return true;

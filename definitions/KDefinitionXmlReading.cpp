@@ -3,6 +3,7 @@
 #include "definitions/KDefinitionXmlNames.h"
 #include "foundation/KCheckedAttributes.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KReadRecord.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlText.h"
 
@@ -59,7 +60,12 @@ namespace KDefinitionXml
 
     juce::uint16 KgetUInt16Attribute (const juce::XmlElement& element, const char* name)
     {
-        return (juce::uint16) (KgetIntegerAttribute (element, name, 0) & 0xffff);
+        // Read by its low 16 bits, as the files always have been; a number beyond 16 bits is
+        // not kept as written, which the open of a project tells.
+        const int value = KgetIntegerAttribute (element, name, 0);
+        if (value < std::numeric_limits<juce::int16>::min() || value > std::numeric_limits<juce::uint16>::max())
+            KReadRecord::KnoteValueNotKept (element, name);
+        return (juce::uint16) (value & 0xffff);
     }
 
     juce::uint16 KparseHexText (const juce::String& text)

@@ -42,7 +42,7 @@ namespace KDefinitionXml
     juce::String KgetTextAttribute (const juce::XmlElement& element, const char* name);
 
     /** An unsigned 16-bit attribute: the integer reading's low 16 bits; 0 when absent or
-        refused. */
+        refused. A number beyond 16 bits (signed or not) is noted as a value not kept. */
     juce::uint16 KgetUInt16Attribute (const juce::XmlElement& element, const char* name);
 
     /** A boot ID text: its hexadecimal digits in order, every other character skipped, low 16

@@ -1,6 +1,7 @@
 #include "foundation/KCheckedAttributes.h"
 
 #include "foundation/KLogger.h"
+#include "foundation/KReadRecord.h"
 
 namespace KUtility
 {
@@ -74,6 +75,8 @@ namespace KUtility
         {
             KwriteLogText (K_LOG_ERROR, "Attribute " + name.toString() + "=\"" + text + "\" of " + element.getTagName()
                                             + " is no number in " + range + "; " + defaultText + " used");
+            // The value read is not the one the next save writes: the open tells the user.
+            KReadRecord::KnoteValueNotKept (element, name.toString());
         }
     }
 
@@ -150,6 +153,7 @@ namespace KUtility
 
         KwriteLogText (K_LOG_ERROR, "Attribute " + name.toString() + " of " + element.getTagName() + " holds " + juce::String (length)
                                         + " characters; cut to " + juce::String (kMaxLineTextLength));
+        KReadRecord::KnoteValueNotKept (element, name.toString());
         return text.substring (0, kMaxLineTextLength);
     }
 

@@ -27,7 +27,8 @@ struct KOutsideXmlRefusal
         cutShort,       ///< the text ends before its document does
         notWellFormed,  ///< a fault at line and column
         nestedTooDeep,  ///< elements nested deeper than kMaxOutsideXMLDepth
-        zeroByte        ///< a zero byte, which no document holds, at line and column
+        zeroByte,       ///< a zero byte, which no document holds, at line and column
+        unknownEncoding ///< the document declares an encoding the reader does not decode
     };
 
     Kind kind = Kind::none;
@@ -35,6 +36,16 @@ struct KOutsideXmlRefusal
     int column = 0;        ///< in characters, from 1
     juce::String logText;  ///< the reason in English; empty for none
     KFileRefusal file = KFileRefusal::none; ///< why the file of notReadable was not read
+    juce::String encoding {}; ///< the encoding declared, for unknownEncoding
+};
+
+/** What the reader made of the bytes of a document it read: the encoding it decoded them in
+    and the characters it read as U+FFFD because their bytes were not valid in that encoding. */
+struct KOutsideXmlDecoding
+{
+    juce::String encoding;       ///< "UTF-8", "UTF-16", "ISO-8859-1", "US-ASCII" or "windows-1252"
+    int replacedCharacters = 0;
+    int firstReplacedLine = 0;   ///< the line of the first replaced character, from 1; 0 when none
 };
 
 namespace KUtility
@@ -95,11 +106,20 @@ namespace KUtility
     /** As above; parseError, when given, gets the English reason of a refusal, else empty. */
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLText (const juce::String& text, juce::String* parseError = nullptr);
 
-    /** KreadOutsideFileBytes, then the bytes as KdecodeOutsideText reads them, parsed as
-        KparseOutsideXMLText parses text. Null when the file cannot be read (refusal
-        notReadable, with why in its file field) or does not parse; refusal gets why. A zero
-        byte ends the text as the decoder reads it: when the document is then cut short, the
-        refusal is zeroByte at that byte's line and column. */
+    /** KreadOutsideFileBytes, then the bytes decoded as the document says it is written, parsed
+        as KparseOutsideXMLText parses text. A byte-order mark of UTF-16 (either order) or of
+        UTF-8, or a first "<?" in UTF-16 without a mark, names the encoding; else the encoding
+        the XML declaration names: UTF-8 (also when none is named), ISO-8859-1, US-ASCII or
+        windows-1252, and a declared UTF-16 that the bytes are not in reads as UTF-8. Another
+        declared encoding is refused (unknownEncoding, naming it). A byte or sequence that is
+        not valid in the encoding reads as U+FFFD, counted in decoding when given. Null when the
+        file cannot be read (refusal notReadable, with why in its file field) or does not
+        parse; refusal gets why. A zero byte ends the text as the decoder reads it: when the
+        document is then cut short, the refusal is zeroByte at that byte's line and column. */
+    std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, KOutsideXmlRefusal& refusal,
+                                                            KOutsideXmlDecoding* decoding, juce::int64 maxBytes = kMaxOutsideXMLBytes);
+
+    /** As above, without the decoding. */
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, KOutsideXmlRefusal& refusal,
                                                             juce::int64 maxBytes = kMaxOutsideXMLBytes);
 
@@ -107,8 +127,12 @@ namespace KUtility
     std::unique_ptr<juce::XmlElement> KparseOutsideXMLFile (const juce::File& file, juce::String* parseError = nullptr,
                                                             juce::int64 maxBytes = kMaxOutsideXMLBytes);
 
+    /** Message row of the reason for a document in an encoding the reader does not decode. */
+    inline constexpr int kMessageDocumentUnknownEncoding = 532;
+
     /** The reason for the user, in the current message language: that the file is cut short,
-        where it is not well formed or holds a zero byte, that it is nested too deeply, or why
-        it could not be read (KdescribeFileRefusal). Empty for a refusal of none. */
+        where it is not well formed or holds a zero byte, that it is nested too deeply, which
+        encoding it is written in that the reader does not decode, or why it could not be read
+        (KdescribeFileRefusal). Empty for a refusal of none. */
     juce::String KdescribeOutsideXmlRefusal (const KOutsideXmlRefusal& refusal);
 }

@@ -12,9 +12,10 @@
 
 namespace
 {
-    // Takes the first element name written to it and refuses every byte after it, so that the
-    // save it is given stops there and nothing is written anywhere.
-    class ElementNameSniffer : public juce::OutputStream
+    // Takes the start of the first element written to it (its name and its first attribute)
+    // and refuses every byte after that, so that the save it is given stops there and nothing
+    // is written anywhere.
+    class ElementStartSniffer : public juce::OutputStream
     {
     public:
         void flush() override {}
@@ -42,8 +43,24 @@ namespace
             return juce::String::fromUTF8 (nameBytes.data(), (int) nameBytes.size());
         }
 
+        /** The text of the element's first attribute when it is the class (DEF_ID, which every
+            object writes first); empty otherwise. */
+        juce::String classText() const
+        {
+            const juce::String head = juce::String::fromUTF8 (headBytes.data(), (int) headBytes.size()).trimStart();
+            const juce::String start = juce::String (KObjectXml::DEF_ID) + "=\"";
+            if (! head.startsWith (start))
+                return {};
+            const auto value = head.substring (start.length());
+            const int end = value.indexOfChar ('"');
+            return end >= 0 ? value.substring (0, end) : juce::String();
+        }
+
     private:
-        enum class State { nothingYet, beforeElement, inName, done };
+        enum class State { nothingYet, beforeElement, inName, inHead, done };
+
+        // Far more than a first attribute of a class number takes.
+        static constexpr size_t kMaxHeadBytes = 64;
 
         static bool isSpace (char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
@@ -62,12 +79,27 @@ namespace
                     return state != State::done;
 
                 case State::inName:
-                    if (isSpace (c) || c == '>' || c == '/')
+                    if (c == '>' || c == '/')
                     {
                         state = State::done;
                         return false;
                     }
+                    if (isSpace (c))
+                    {
+                        state = State::inHead;
+                        headBytes.push_back (c);
+                        return true;
+                    }
                     nameBytes.push_back (c);
+                    return true;
+
+                case State::inHead:
+                    if (c == '>' || c == '/' || headBytes.size() >= kMaxHeadBytes)
+                    {
+                        state = State::done;
+                        return false;
+                    }
+                    headBytes.push_back (c);
                     return true;
 
                 case State::done:
@@ -77,7 +109,7 @@ namespace
         }
 
         State state = State::nothingYet;
-        std::vector<char> nameBytes;
+        std::vector<char> nameBytes, headBytes;
         juce::int64 position = 0;
     };
 
@@ -114,16 +146,25 @@ namespace KObjectXml
         return KElementClass::named;
     }
 
-    bool KsavesBackAs (KBaseObject& object, const juce::XmlElement& element, const juce::String& owner)
+    bool KsavesBackAs (KBaseObject& object, const juce::XmlElement& element, int objectID, const juce::String& owner)
     {
-        ElementNameSniffer sniffer;
+        ElementStartSniffer sniffer;
         object.KsaveXML (sniffer, kProjectFileSave, 0, 0);
         const auto savedAs = sniffer.name().value_or (juce::String());
-        if (savedAs.equalsIgnoreCase (element.getTagName()))
+        const auto savedClass = sniffer.classText();
+
+        // The element and the class number are both what the next open reads back: an object
+        // saved as another element is written elsewhere or not at all, and one saved as another
+        // class would be read back as that class.
+        juce::String why;
+        if (! savedAs.equalsIgnoreCase (element.getTagName()))
+            why = "that is saved as " + (savedAs.isEmpty() ? juce::String ("no element") : savedAs);
+        else if (savedClass != juce::String (objectID))
+            why = "that is saved as object ID " + (savedClass.isEmpty() ? juce::String ("none") : savedClass);
+        else
             return true;
 
-        elementObjectLog (owner, element, "holds an object of object ID " + juce::String (object.KgetObjectID()) + " that is saved as "
-                                              + (savedAs.isEmpty() ? juce::String ("no element") : savedAs));
+        elementObjectLog (owner, element, "holds an object of object ID " + juce::String (object.KgetObjectID()) + " " + why);
         KRefusedObjectScope::Knote (element);
         return false;
     }
@@ -158,7 +199,7 @@ namespace KObjectXml
             return nullptr;
         }
 
-        if (! KsavesBackAs (*made, element, owner))
+        if (! KsavesBackAs (*made, element, objectID, owner))
             return nullptr;
 
         return made;

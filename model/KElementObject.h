@@ -29,12 +29,13 @@ namespace KObjectXml
     /** The class the element names by its DEF_ID; objectID gets it when named. */
     KElementClass KreadElementClass (const juce::XmlElement& element, int& objectID);
 
-    /** Whether the object will be saved back as the element it was read from: its own save
-        (as a project file saves it) begins with an element of that name, letter case aside.
-        Otherwise the loader named by owner (a log prefix, "KClass::Kmethod") logs that the
-        element holds an object saved as another element, the element is noted as the refused
-        one (KRefusedObjectScope), and the answer is false. */
-    bool KsavesBackAs (KBaseObject& object, const juce::XmlElement& element, const juce::String& owner);
+    /** Whether the object will be saved back as the element it was read from and as the class
+        it was made as: its own save (as a project file saves it) begins with an element of that
+        name, letter case aside, whose DEF_ID is objectID. Otherwise the loader named by owner
+        (a log prefix, "KClass::Kmethod") logs that the element holds an object saved as
+        another element or class, the element is noted as the refused one
+        (KRefusedObjectScope), and the answer is false. */
+    bool KsavesBackAs (KBaseObject& object, const juce::XmlElement& element, int objectID, const juce::String& owner);
 
     /** What a loader adds to the one road, each step optional. */
     struct KElementObjectSteps
@@ -46,7 +47,7 @@ namespace KObjectXml
 
     /** The object an element names, made and read in one place: the factory builds objectID
         with parent; the steps' belongs must accept it; their prepare sets it up; it reads the
-        element (KloadXML); and it is kept only when KsavesBackAs holds. Null at the first step
+        element (KloadXML); and it is kept only when KsavesBackAs holds for objectID. Null at the first step
         that fails, with the element noted as the refused one (KRefusedObjectScope) after
         whatever the object noted inside itself; the steps with no log line of their own
         (nothing built, a class that does not belong) are logged under owner. */

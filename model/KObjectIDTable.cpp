@@ -641,4 +641,14 @@ namespace KObjectIDTable
     {
         return findCandidate (KgetReservedRanges(), objectID) != nullptr;
     }
+
+    bool KisSystemViewObjectID (int objectID)
+    {
+        return objectID >= 70000 && objectID <= 78000;
+    }
+
+    bool KisControlPageObjectID (int objectID)
+    {
+        return (objectID >= 112000 && objectID <= 113005) || (objectID >= 115000 && objectID <= 116006);
+    }
 }

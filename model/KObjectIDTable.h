@@ -58,4 +58,13 @@ namespace KObjectIDTable
 
     /** True for a reserved object ID. */
     bool KisReserved (int objectID);
+
+    /** True for the object IDs of the system view's components and drawing items (70000 to
+        78000), which a project holds beside its devices. */
+    bool KisSystemViewObjectID (int objectID);
+
+    /** True for the object IDs of control-page controls and drawing items (112000 to 113005
+        and 115000 to 116006), which control pages hold. Some of their classes are also
+        system-view drawing items under other object IDs. */
+    bool KisControlPageObjectID (int objectID);
 }

@@ -1,6 +1,7 @@
 #include "model/KRefusedObject.h"
 
 #include "foundation/KLogger.h"
+#include "foundation/KReadRecord.h"
 #include "model/KObjectXmlNames.h"
 
 namespace
@@ -33,7 +34,5 @@ void KRefusedObjectScope::KnoteLeftOut (const juce::XmlElement& element, const j
 
 juce::String KRefusedObjectScope::KdescribeElement (const juce::XmlElement& element)
 {
-    constexpr int shownNameLength = 64;
-    const auto name = element.getStringAttribute (KObjectXml::NAME).substring (0, shownNameLength);
-    return name.isEmpty() ? element.getTagName() : element.getTagName() + " \"" + name + "\"";
+    return KUtility::KdescribeXmlElement (element);
 }

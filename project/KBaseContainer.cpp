@@ -6,6 +6,7 @@
 #include "dsp/KUniqueName.h"
 #include "foundation/KDXFExportContext.h"
 #include "foundation/KLogger.h"
+#include "foundation/KReadRecord.h"
 #include "foundation/KTextConversions.h"
 #include "model/KNamedComponent.h"
 #include "model/KSizableComponent.h"
@@ -60,7 +61,10 @@ namespace
         if (objectID != kDanteIOFirstObjectID && objectID != kDanteIOSecondObjectID)
             return objectID;
 
+        // The name is converted into the object ID that every later save writes.
         const auto name = element.getStringAttribute (KObjectXml::DEF_NAME);
+        if (name == "SYSTEM_DANTE_IO_TRANSMITTER" || name == "SYSTEM_DANTE_IO_RECEIVER")
+            KReadRecord::KnoteAttributeConverted (element, KObjectXml::DEF_NAME);
         if (name == "SYSTEM_DANTE_IO_TRANSMITTER")
             return kDanteTransmitterObjectID;
         if (name == "SYSTEM_DANTE_IO_RECEIVER")
@@ -172,7 +176,9 @@ bool KBaseContainer::KloadContainerXML (const juce::XmlElement& element)
         // The deepest element that failed tells the user most: a child container's own refused
         // child, or the object inside the child that the child could not read, with the child.
         const auto child = childElementText (childElement);
-        if (refusedInside.isNotEmpty())
+        if (refusedInside.isNotEmpty() && ! refusedInside.containsChar ('"'))
+            childRefusedByLoad = refusedInside + " (" + child + ")"; // an object without a name is found by its container's
+        else if (refusedInside.isNotEmpty())
             childRefusedByLoad = refusedInside;
         else if (scope.KgetRefusedObject().isNotEmpty() && scope.KgetRefusedObject() != child)
             childRefusedByLoad = scope.KgetRefusedObject() + " (" + child + ")";

@@ -17,10 +17,12 @@
 #include "foundation/KTextConversions.h"
 #include "pages/KControlBaseComponent.h"
 #include "pages/KControlButtonComponent.h"
+#include "pages/KDrawingComponent.h"
 #include "pages/KDrawingImageComponent.h"
 #include "pages/KDrawingPageButtonComponent.h"
 #include "project/KProjectXmlForms.h"
 #include "project/KProjectXmlNames.h"
+#include "model/KObjectIDTable.h"
 #include "model/KObjectPropertyList.h"
 
 namespace
@@ -265,6 +267,12 @@ KBaseObject* KControlPanelContainer::KcreateObjectEditorForChild (KBaseObject* p
 bool KControlPanelContainer::KacceptsContainerMask (int mask)
 {
     return maskBit >= 0 && (mask & (1 << maskBit)) != 0;
+}
+
+bool KControlPanelContainer::KholdsChild (KBaseObject& child)
+{
+    return KObjectIDTable::KisControlPageObjectID (child.KgetObjectID())
+        && (dynamic_cast<KControlBaseComponent*> (&child) != nullptr || dynamic_cast<KDrawingComponent*> (&child) != nullptr);
 }
 
 std::unique_ptr<KBaseObject> KControlPanelContainer::KcreateControlDisplay (KBaseObject* parent)

@@ -98,6 +98,10 @@ public:
     /** The kind's mask bit of the mask; false for a kind without one. */
     bool KacceptsContainerMask (int mask) override;
 
+    /** Controls and drawing items of a page (their object IDs), the only children a page
+        shows and compiles. */
+    bool KholdsChild (KBaseObject& child) override;
+
     /** The run-time display of the page (object ID 215000) with the given parent and this page
         as argument; null when the factory makes none. */
     virtual std::unique_ptr<KBaseObject> KcreateControlDisplay (KBaseObject* parent);

@@ -38,6 +38,10 @@ public:
     /** Bit 8 (value 256). */
     bool KacceptsContainerMask (int mask) override;
 
+    /** Control-logic blocks of a class with a block definition, the only children the
+        control compile sequences. */
+    bool KholdsChild (KBaseObject& child) override;
+
     /** The document attributes (their failure fails the read and leaves the driver list
         alone), MAX_IO_BUF (0 when missing), then the driver list anew from INSTALLED_DRIVERS:
         each blank-, tab- or line-separated token's leading number (0 without digits), in

@@ -83,6 +83,14 @@ juce::Array<KCTLCompilableComponent*> KControlSchematicContainer::kgetBlocks() c
     return blocks;
 }
 
+bool KControlSchematicContainer::KholdsChild (KBaseObject& child)
+{
+    // Only blocks are compiled, and a block without its definition is never counted by the
+    // compile, whose sequence then refuses every save.
+    const auto* block = dynamic_cast<KCTLCompilableComponent*> (&child);
+    return block != nullptr && block->KgetDSPModuleDefinition() != nullptr;
+}
+
 //==============================================================================
 void KControlSchematicContainer::KaddInstalledDriver (juce::uint32 protocol)
 {

@@ -8,12 +8,15 @@
 #include "devices/KDanteLuaDevice.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "model/KObjectIDTable.h"
 #include "foundation/KCheckedAttributes.h"
 #include "foundation/KAppFolders.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KReadRecord.h"
+#include "foundation/KXmlEnvelope.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
 #include "foundation/KXmlNames.h"
@@ -65,11 +68,15 @@ namespace
         return element.getTagName().equalsIgnoreCase (tag);
     }
 
-    /** The leading signed decimal number of the text; 0 without digits. */
+    /** The leading signed decimal number of the text; 0 without digits, and for a number
+        beyond 32 bits, which no object ID reaches. */
     int projectLeadingInteger (const juce::String& text)
     {
-        return (int) text.trimStart().getLargeIntValue();
+        const auto value = text.trimStart().getLargeIntValue();
+        return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max() ? (int) value : 0;
     }
+
+    constexpr const char* kProjectLoader = "KProjectContainer::KloadProjectXML";
 
     KPembraDeviceDefinition* projectPembraDefinition (KBaseObject* object)
     {
@@ -235,8 +242,10 @@ bool KProjectContainer::KloadProjectXML (const juce::File& source, juce::String&
     filePath = source.getFullPathName();
 
     message.clear();
+    notKeptByLoad = {};
     KOutsideXmlRefusal refusal;
-    const auto document = KUtility::KparseOutsideXMLFile (source, refusal);
+    KOutsideXmlDecoding decoding;
+    const auto document = KUtility::KparseOutsideXMLFile (source, refusal, &decoding);
     if (document == nullptr)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project Node not found, Invalid XML file!");
@@ -263,13 +272,38 @@ bool KProjectContainer::KloadProjectXML (const juce::File& source, juce::String&
     if (! KcheckLuaDriverDevices (*projectElement, message))
         return false;
 
+    const KReadRecord record;
     if (! KloadXML (*projectElement))
     {
         message = KUtility::KgetLocalizedMessageText (kMessageObjectRefused) + kobjectRefusedByLoad();
         return false;
     }
 
+    kfindWhatLoadDidNotKeep (*document, record, (size_t) juce::jmax ((juce::int64) 0, source.getSize()));
+    notKeptByLoad.replacedCharacters = decoding.replacedCharacters;
+    notKeptByLoad.firstReplacedLine = decoding.firstReplacedLine;
     return true;
+}
+
+void KProjectContainer::kfindWhatLoadDidNotKeep (const juce::XmlElement& root, const KReadRecord& record, size_t sizeRead)
+{
+    // What the project writes back, envelope and all, as a save writes it; what the file
+    // holds and that lacks is what a save would drop.
+    // About as much as was read: the text is written without growing its buffer many times.
+    juce::MemoryOutputStream written (sizeRead + sizeRead / 8 + 4096);
+    if (! KUtility::KwriteXMLFileHeader (written, K_XML_TYPE_SYSTEM) || ! KsaveXML (written, 1, 0, 0)
+        || ! KUtility::KwriteXMLFileFooter (written))
+    {
+        KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project cannot be written back. Skipping the check of what it keeps");
+        return;
+    }
+
+    // The header names the kind and the writer of the document, which every save writes anew.
+    if (auto* header = root.getChildByName (KXmlNames::kHeader))
+        KReadRecord::KnoteConverted (*header);
+
+    if (! record.KcompareWithWrittenText (root, written.getData(), written.getDataSize(), notKeptByLoad, kProjectLoader))
+        KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project written back does not read. Skipping the check of what it keeps");
 }
 
 juce::String KProjectContainer::kobjectRefusedByLoad() const
@@ -316,17 +350,6 @@ bool KProjectContainer::KcheckLuaDriverDevices (const juce::XmlElement& projectE
     }
 
     return result;
-}
-
-int KProjectContainer::KcountObjectsLeftOutByLoad() const
-{
-    int count = KcountChildrenLeftOutByLoad();
-    for (const KBaseContainer* owned : { static_cast<const KBaseContainer*> (presetContainer.get()),
-                                         static_cast<const KBaseContainer*> (scheduleContainer.get()),
-                                         static_cast<const KBaseContainer*> (controlSchematic.get()) })
-        if (owned != nullptr)
-            count += owned->KcountChildrenLeftOutByLoad();
-    return count;
 }
 
 bool KProjectContainer::KrefreshLuaDriverDevices (bool& changed, juce::String& message)
@@ -380,16 +403,22 @@ bool KProjectContainer::KloadXML (const juce::XmlElement& element)
     if (! KDocumentContainer::KloadXML (element))
         return false;
 
+    // The first preset list is read; one given again is not, and the open names it.
     bool hadPresetList = false;
     for (auto* child : element.getChildIterator())
     {
         if (! projectIsTag (*child, KProjectXml::PROJECT_PRESET_LIST))
             continue;
 
+        if (hadPresetList)
+        {
+            KReadRecord::KnoteReplaced (*child);
+            continue;
+        }
+
         hadPresetList = true;
         if (presetContainer == nullptr || ! presetContainer->KloadXML (*child))
             return false;
-        break;
     }
 
     if (! hadPresetList && presetContainer != nullptr)
@@ -404,21 +433,33 @@ bool KProjectContainer::KloadXML (const juce::XmlElement& element)
             if (preset == nullptr || ! preset->KloadXML (*child))
                 return false;
 
+            // The next save writes it inside the preset list.
+            KReadRecord::KnoteConverted (*child);
             presetContainer->KaddChild (preset.release());
         }
         presetContainer->KrebuildPresetLists();
     }
 
+    // Every scheduler and every control schematic is read in turn, each over the one before:
+    // the last of each wins, and the open names the ones it replaced.
+    const juce::XmlElement* lastScheduler = nullptr;
+    const juce::XmlElement* lastControlSchematic = nullptr;
     for (auto* child : element.getChildIterator())
     {
         if (projectIsTag (*child, KProjectXml::SCHEDULER) && scheduleContainer != nullptr)
         {
+            if (lastScheduler != nullptr)
+                KReadRecord::KnoteReplaced (*lastScheduler);
+            lastScheduler = child;
             scheduleContainer->KremoveAllChildren();
             if (! scheduleContainer->KloadXML (*child))
                 return false;
         }
         else if (projectIsTag (*child, KProjectXml::CTL_SCHEMATIC) && controlSchematic != nullptr)
         {
+            if (lastControlSchematic != nullptr)
+                KReadRecord::KnoteReplaced (*lastControlSchematic);
+            lastControlSchematic = child;
             controlSchematic->KremoveAllChildren();
             controlSchematic->KclearUndoBuffer();
             if (! controlSchematic->KloadXML (*child))
@@ -436,7 +477,8 @@ bool KProjectContainer::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KDocumentContainer::KloadXMLAttribute (element))
         return false;
 
-    projectType = element.hasAttribute (PROJECT_TYPE) ? projectLeadingInteger (element.getStringAttribute (PROJECT_TYPE)) : 0;
+    projectType = KUtility::KreadLeadingIntAttribute (element, PROJECT_TYPE, 0, std::numeric_limits<juce::int32>::min(),
+                                                      std::numeric_limits<juce::int32>::max());
     projectID = element.getStringAttribute (PROJECT_ID);
     companyName = KUtility::KreadLineTextAttribute (element, COMPANY_NAME);
     companyAddress = element.getStringAttribute (COMPANY_ADDRESS);
@@ -517,6 +559,11 @@ KBaseObject* KProjectContainer::KcreateObjectEditorForChild (KBaseObject* parent
 bool KProjectContainer::KacceptsContainerMask (int mask)
 {
     return (mask & 1) != 0;
+}
+
+bool KProjectContainer::KholdsChild (KBaseObject& child)
+{
+    return dynamic_cast<KBaseDevice*> (&child) != nullptr || KObjectIDTable::KisSystemViewObjectID (child.KgetObjectID());
 }
 
 void KProjectContainer::KremoveChild (KBaseObject* child)

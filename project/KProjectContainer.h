@@ -5,6 +5,7 @@
 #include "project/KProjectPresetContainerListener.h"
 
 #include "devices/KBaseDevice.h"
+#include "foundation/KReadRecord.h"
 
 #include <memory>
 
@@ -124,6 +125,9 @@ public:
     /** Bit 0. */
     bool KacceptsContainerMask (int mask) override;
 
+    /** Devices and the system view's components and drawing items (their object IDs). */
+    bool KholdsChild (KBaseObject& child) override;
+
     /** The document's add; then a newly placed Pembra DSP device takes the free scheduler and
         controller roles, and a site master takes the scheduler role from every device. */
     void KaddChild (KBaseObject* child) override;
@@ -197,11 +201,12 @@ public:
     /** The KEY text, for reading and writing in place. */
     juce::String& KgetProjectKey() noexcept { return projectKey; }
 
-    /** The elements that the last load left out for want of a DEF_ID in the whole project:
-        its devices with their schematics and pages, the presets, the scheduler and the
-        control schematic. The console tells the user once after the load, before a save can
-        drop them unnoticed. */
-    int KcountObjectsLeftOutByLoad() const;
+    /** What the last load read from its file and the project will not save again: the
+        elements and attributes that the loaded project does not write back (a section given
+        twice, an element or attribute no loader takes, a number outside its field), and text
+        read with replacement characters. The console tells the user once after the load,
+        before a save can drop them unnoticed. */
+    const KNotKeptReport& KgetNotKeptByLoad() const noexcept { return notKeptByLoad; }
 
     /** The path the project was read from or saved to; never written into the file. */
     void KsetProjectFilePath (const juce::String& path) { filePath = path; }
@@ -329,6 +334,10 @@ private:
     /** The object whose reading failed the last load, as the user is told of it. */
     juce::String kobjectRefusedByLoad() const;
 
+    /** Compares the document read (root, from a file of sizeRead bytes) with what the loaded
+        project writes back, into notKeptByLoad. */
+    void kfindWhatLoadDidNotKeep (const juce::XmlElement& root, const KReadRecord& record, size_t sizeRead);
+
     struct DeviceTables
     {
         KDeviceIDTable deviceIDs, dspDeviceIDs;
@@ -348,6 +357,7 @@ private:
     juce::int32 projectType = 0;
     juce::String projectID;
     juce::String filePath;
+    KNotKeptReport notKeptByLoad;
     juce::String companyName;
     juce::String companyAddress;
     juce::String author;

@@ -1,17 +1,19 @@
 #include "project/KProjectXmlForms.h"
 
 #include "definitions/KDefinitionXmlReading.h"
+#include "foundation/KCheckedAttributes.h"
 #include "foundation/KTextConversions.h"
+
+#include <limits>
 
 namespace KProjectXml
 {
     juce::uint16 KgetUInt16Attribute (const juce::XmlElement& element, const char* name, juce::uint16 defaultValue)
     {
-        if (! element.hasAttribute (name))
-            return defaultValue;
-
-        // Kept as the files have always been read: the number's low 16 bits.
-        return (juce::uint16) (KDefinitionXml::KgetIntegerAttribute (element, name, 0) & 0xffff);
+        // A number the field cannot hold is read as the default (logged, and named in the
+        // open's notice) rather than as its low bits, which would be another preset or
+        // component than the one written.
+        return (juce::uint16) KUtility::KreadLeadingIntAttribute (element, name, defaultValue, 0, std::numeric_limits<juce::uint16>::max());
     }
 
     juce::int64 KgetInt64Attribute (const juce::XmlElement& element, const char* name)

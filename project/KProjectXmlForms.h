@@ -11,8 +11,9 @@
     functions; any thread. */
 namespace KProjectXml
 {
-    /** The attribute's leading decimal number (0 without digits), its low 16 bits; the default
-        when the attribute is absent. */
+    /** The attribute's leading decimal number (0 without digits) when it is 0 to 65535; the
+        default when the attribute is absent, and for another number (logged, and noted as a
+        value not kept). */
     juce::uint16 KgetUInt16Attribute (const juce::XmlElement& element, const char* name, juce::uint16 defaultValue);
 
     /** The attribute's leading signed decimal number as a 64-bit value; 0 when absent or

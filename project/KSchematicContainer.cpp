@@ -13,6 +13,8 @@
 #include "foundation/KEditionLookups.h"
 #include "foundation/KHashes.h"
 #include "foundation/KLogger.h"
+#include "foundation/KReadRecord.h"
+#include "model/KRefusedObject.h"
 #include "foundation/KOutsideXml.h"
 #include "foundation/KSafeFileSave.h"
 #include "foundation/KTextConversions.h"
@@ -27,6 +29,7 @@
 #include "project/KProjectXmlForms.h"
 #include "project/KProjectXmlNames.h"
 
+#include <iterator>
 #include <limits>
 
 namespace
@@ -268,13 +271,18 @@ bool KSchematicContainer::KholdsChild (KBaseObject& child)
     if (module == nullptr)
         return dynamic_cast<KAWDSPModuleComponent*> (&child) != nullptr;
 
+    // A module without its definition is never counted by the compile, whose sequence then
+    // refuses every save.
+    const auto* definition = module->KgetDSPModuleDefinition();
+    if (definition == nullptr)
+        return false;
+
     if (module->KisRemovable())
         return true;
 
     auto* device = dynamic_cast<KBaseDevice*> (KgetParent());
     const auto processor = device != nullptr ? device->KgetProcessorName() : juce::String();
-    const auto* definition = module->KgetDSPModuleDefinition();
-    return processor.isEmpty() || definition == nullptr || definition->KisProcessorSupported (processor);
+    return processor.isEmpty() || definition->KisProcessorSupported (processor);
 }
 
 KBaseObject* KSchematicContainer::KgetChildByID (juce::uint16 id)
@@ -345,6 +353,16 @@ void KSchematicContainer::KremoveChild (KBaseObject* child)
 }
 
 //==============================================================================
+bool KSchematicContainer::kisRoleClass (SystemRole role, const KBaseObject& made)
+{
+    // The hardware module is a module with the hardware's preset values, which a system
+    // component's class would neither read nor save; the other roles take either kind.
+    const bool module = dynamic_cast<const KDSPCompilableComponent*> (&made) != nullptr;
+    if (role == SystemRole::hardware)
+        return module;
+    return module || dynamic_cast<const KSystemComponent*> (&made) != nullptr;
+}
+
 bool KSchematicContainer::kloadSystemComponent (const juce::XmlElement& element, SystemRole role)
 {
     for (auto* componentElement : element.getChildIterator())
@@ -364,17 +382,28 @@ bool KSchematicContainer::kloadSystemComponent (const juce::XmlElement& element,
                 return false;
 
             KObjectXml::KElementObjectSteps steps;
-            steps.belongs = [] (KBaseObject& made)
-            {
-                return dynamic_cast<const KSystemComponent*> (&made) != nullptr || dynamic_cast<const KDSPCompilableComponent*> (&made) != nullptr;
-            };
+            steps.belongs = [role] (KBaseObject& made) { return kisRoleClass (role, made); };
             slot = KObjectXml::KmakeObjectFromElementAs<KComponent> (*componentElement, objectID, this, kSystemModuleLoader, steps);
             if (slot == nullptr)
                 return false;
             continue;
         }
 
-        if (! slot->KloadXML (*componentElement) || ! KObjectXml::KsavesBackAs (*slot, *componentElement, kSystemModuleLoader))
+        // The schematic's own system module reads the element only when the element names its
+        // class: another class's values would be dropped, or read as this module's.
+        const int slotObjectID = slot->KgetObjectID();
+        int objectID = kNoObjectID;
+        if (KObjectXml::KreadElementClass (*componentElement, objectID) == KObjectXml::KElementClass::named && objectID != slotObjectID)
+        {
+            KUtility::KwriteLogText (K_LOG_ERROR, juce::String (kSystemModuleLoader) + ": Element "
+                                                      + KRefusedObjectScope::KdescribeElement (*componentElement) + " holds object ID "
+                                                      + juce::String (objectID) + " where the processor's module is object ID "
+                                                      + juce::String (slotObjectID) + ". Load refused");
+            KRefusedObjectScope::Knote (*componentElement);
+            return false;
+        }
+
+        if (! slot->KloadXML (*componentElement) || ! KObjectXml::KsavesBackAs (*slot, *componentElement, slotObjectID, kSystemModuleLoader))
             return false;
     }
 
@@ -394,13 +423,20 @@ bool KSchematicContainer::KloadXML (const juce::XmlElement& element)
         { KProjectXml::SYS_COMP_CORE2, SystemRole::secondSystem, "KSchematicContainer::KloadXML: Error loading in system module core2." },
     };
 
+    // Every element of a role is read in turn into its system module, each over the one
+    // before: the last wins, and the open names the ones it replaced.
+    const juce::XmlElement* lastOfRole[std::size (systemElements)] = {};
     for (auto* childElement : element.getChildIterator())
     {
-        for (const auto& system : systemElements)
+        for (size_t i = 0; i < std::size (systemElements); ++i)
         {
+            const auto& system = systemElements[i];
             if (! childElement->getTagName().equalsIgnoreCase (system.tag))
                 continue;
 
+            if (lastOfRole[i] != nullptr)
+                KReadRecord::KnoteReplaced (*lastOfRole[i]);
+            lastOfRole[i] = childElement;
             if (! kloadSystemComponent (*childElement, system.role))
             {
                 KUtility::KwriteLog (K_LOG_ERROR, system.failure);

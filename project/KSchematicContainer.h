@@ -430,6 +430,9 @@ private:
     /** Reads the COMPONENT elements of one system component element into the role. */
     bool kloadSystemComponent (const juce::XmlElement& element, SystemRole role);
 
+    /** Whether the object's class may stand in the role. */
+    static bool kisRoleClass (SystemRole role, const KBaseObject& made);
+
     /** KloadXML of the root's first SCHEMATIC child; false, logged, without one. */
     bool kloadSchematicElementOf (const juce::XmlElement& root, const char* notFoundLog);
 

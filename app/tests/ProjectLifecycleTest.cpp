@@ -259,24 +259,41 @@ TEST_F (ProjectLifecycle, OpeningAFileRunsItsChecksAndOpensOnlyWhatPassesThem)
     }
 }
 
-// A file whose elements name no class opens without them, as it did; the user is now told how
-// many were left out, once, when the project is open, since the next save drops them.
+// A file whose elements name no class opens without them, as it did, and so does one whose
+// scheduler is given twice and whose device has an attribute no loader takes; the user is told
+// what will not be saved, by name, once, when the project is open, since the next save drops
+// it. The project saved then opens without a word.
 TEST_F (ProjectLifecycle, ObjectsLeftOutOfAnOpenedFileAreToldOnce)
 {
     const auto file = writeProject ("LeftOut.pjxml", kLifecycleCurrentHeader);
-    const auto text = file.loadFileAsString()
-                          .replace ("<CALCONSOLE_DEVICE DEF_ID=\"200210\" ", "<CALCONSOLE_DEVICE ")
-                          .replace ("<COMPONENT DEF_ID=\"800101\" ", "<COMPONENT ");
+    auto text = file.loadFileAsString()
+                    .replace ("<CALCONSOLE_DEVICE DEF_ID=\"200210\" ", "<CALCONSOLE_DEVICE ")
+                    .replace ("<COMPONENT DEF_ID=\"800101\" ", "<COMPONENT ")
+                    .replaceFirstOccurrenceOf ("<CALCONSOLE_DEVICE DEF_ID=\"200000\" ", "<CALCONSOLE_DEVICE DEF_ID=\"200000\" ZZZ=\"1\" ");
+    const auto scheduler = text.fromFirstOccurrenceOf ("<SCHEDULER ", true, false).upToFirstOccurrenceOf ("</SCHEDULER>", true, false);
+    ASSERT_TRUE (scheduler.isNotEmpty());
+    text = text.replace (scheduler, scheduler + "\n" + scheduler);
     ASSERT_TRUE (file.replaceWithText (text));
 
     answerer.emplace();
     ASSERT_TRUE (console().kloadProject (file.getFullPathName()));
 
-    EXPECT_EQ (juce::StringArray { "2 objects of this project could not be read and were left out." }, askedMessages());
+    EXPECT_EQ (juce::StringArray { "3 elements (CALCONSOLE_DEVICE, SCHEDULER, COMPONENT) and 1 attribute (ZZZ) of this project could not "
+                                   "be read and will not be saved." },
+               askedMessages());
     EXPECT_EQ (KDialogKind::warningOkCancel, answerer->KgetRequests().front().kind);
     ASSERT_NE (nullptr, console().kgetProject());
     EXPECT_EQ (KTest::KSampleSiteFigures::processors, console().kgetProject()->KgetNumChildren());
     EXPECT_EQ (2, log.KcountLines ("names no class: left out"));
+
+    // Saved and opened again, nothing more is lost and nothing is told.
+    answerer.emplace();
+    const auto saved = file.getSiblingFile ("Saved.pjxml");
+    ASSERT_TRUE (console().kgetProject()->KsaveProjectXML (saved));
+    answerer.emplace();
+    ASSERT_TRUE (console().kloadProject (saved.getFullPathName()));
+    EXPECT_TRUE (answerer->KgetRequests().empty()) << askedMessages().joinIntoString ("\n");
+    EXPECT_EQ (KTest::KSampleSiteFigures::processors, console().kgetProject()->KgetNumChildren());
 
     // A whole file asks nothing.
     answerer.emplace();

@@ -95,6 +95,10 @@ namespace
                         <IO G_1_T_0_IN="1" G_1_T_0_OUT="1" IN_1="TRUE" IN_2="TRUE"/>
                         <DSP_PARAMETER ID="0" NAME="Gain" VT="0" DEFAULT="0" D_MIN="-100" D_MAX="100" MODTYPE="1" DUPLICATE_POLICY="CHANNEL"/>
                       </DEFINITION>)XML")));
+            // The card modules of the compiled-in design: a schematic holds modules of a class
+            // with a definition.
+            for (const auto& text : KTest::KcardModuleDefinitionTexts())
+                scoped.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text.toRawUTF8())));
         }
 
         void SetUp() override

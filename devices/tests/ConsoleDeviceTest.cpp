@@ -119,6 +119,11 @@ namespace
             for (const char* text : models)
                 scoped.push_back (std::make_unique<KTest::KScopedDefinition> (
                     K_LIBRARY_CALVORIA_DEVICE, KCardDeviceTest::detail::definition<KCalvoriaDeviceDefinition> (text)));
+
+            // The card modules of the compiled-in design: a schematic holds modules of a class
+            // with a definition.
+            for (const auto& text : KTest::KcardModuleDefinitionTexts())
+                scoped.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text.toRawUTF8())));
         }
 
         void TearDown() override

@@ -22,6 +22,10 @@ namespace
                      " CHILD=\"T2_Schematic.xml\"/>" })
                 scoped.push_back (std::make_unique<KTest::KScopedDefinition> (
                     K_LIBRARY_PEMBRA_DEVICE, KCardDeviceTest::detail::definition<KPembraDeviceDefinition> (text)));
+            // The card modules of the compiled-in design: a schematic holds modules of a class
+            // with a definition.
+            for (const auto& text : KTest::KcardModuleDefinitionTexts())
+                scoped.push_back (std::make_unique<KTest::KScopedDefinition> (K_LIBRARY_DSP, KTest::KdspModuleDefinition (text.toRawUTF8())));
         }
 
         /** The device as a file holds it: the minimal element with these further attributes. */

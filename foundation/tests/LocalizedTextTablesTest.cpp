@@ -77,7 +77,7 @@ namespace
             { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, KUtility::kNumInterfaceTexts,
               { { 107, 108 }, { 110 }, { 125 }, { 157, 158 }, { 169 }, { 303 }, { 843 }, { 994, 1000 } },
               { 0, 176, 265, 266, 267, 268, 569 } },
-            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 522 rows it
+            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 532 rows it
             // appended.
             { "message", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, KUtility::kNumMessageTexts,
               { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 504 } },
@@ -222,6 +222,17 @@ TEST_F (LocalizedTextTables, DialogMessagesInEnglish)
         { 520, "The file cannot be read." },
         { 521, "The file holds a zero byte at line " },
         { 522, "The file cannot be written: it is no regular file, but a folder, a pipe or a device." },
+        { 523, " element (" },
+        { 524, " elements (" },
+        { 525, " attribute (" },
+        { 526, " attributes (" },
+        { 527, ") and " },
+        { 528, ") of this project could not be read and will not be saved." },
+        { 529, ") of this project could not be read and will not be saved." },
+        { 530, "Text of this file holds bytes that are not valid in its encoding; they were read as the replacement character "
+               "\xef\xbf\xbd, the first at line " },
+        { 531, "." },
+        { 532, "The file cannot be read: it is written in an encoding the console does not read: " },
     });
 }
 

@@ -238,8 +238,19 @@ TEST_F (OutsideXml, AUTF16FileReadsAsItsUTF8Twin)
         ASSERT_NE (nullptr, root) << refusal.logText;
         EXPECT_TRUE (root->isEquivalentTo (twin.get(), false));
 
+        // Without a mark, the declaration's "<?" in UTF-16 tells the encoding, as it tells expat.
         const auto unmarked = utf16Bytes (bigEndian, false);
         ASSERT_TRUE (file.replaceWithData (unmarked.getData(), unmarked.getSize()));
+        const auto unmarkedRoot = KUtility::KparseOutsideXMLFile (file, refusal);
+        ASSERT_NE (nullptr, unmarkedRoot) << refusal.logText;
+        EXPECT_TRUE (unmarkedRoot->isEquivalentTo (twin.get(), false));
+
+        // Without a mark or a declaration nothing tells it: the first zero byte ends the text.
+        const auto undeclared = unmarked.getData() != nullptr
+                                  ? juce::MemoryBlock (static_cast<const char*> (unmarked.getData()) + 2 * (document.indexOf ("<KELVAN>")),
+                                                       unmarked.getSize() - 2 * (size_t) document.indexOf ("<KELVAN>"))
+                                  : juce::MemoryBlock();
+        ASSERT_TRUE (file.replaceWithData (undeclared.getData(), undeclared.getSize()));
         EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLFile (file, refusal));
         EXPECT_EQ (KOutsideXmlRefusal::Kind::zeroByte, refusal.kind) << refusal.logText;
         EXPECT_EQ (1, refusal.line);
@@ -577,6 +588,32 @@ TEST_F (OutsideXml, AZeroByteIsNamedWhereItStands)
         EXPECT_EQ (c.kind, refusal.kind) << refusal.logText;
         EXPECT_EQ (c.line, refusal.line);
         EXPECT_EQ (c.column, refusal.column);
+    }
+}
+
+// A declared encoding the reader does not decode is refused with its name as written; bytes of
+// the name that are no UTF-8 (one that ends the name cut short) show as U+FFFD and are read no
+// further than the name.
+TEST_F (OutsideXml, AnUnknownEncodingIsNamedAsWritten)
+{
+    struct Case { const char* label; std::string bytes; const char* name; };
+    const auto bytesOf = [] (const auto& text) { return std::string (text, sizeof (text) - 1); };
+    const Case cases[] = {
+        { "a plain name", bytesOf ("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><A/>"), "Shift_JIS" },
+        { "a byte that is no UTF-8", bytesOf ("<?xml version=\"1.0\" encoding=\"ut_TYPE\xff\"=1\xff\xff\xff\xff\xff\xff\xff"), "ut_TYPE\xef\xbf\xbd" },
+        { "a sequence cut at the name's end", bytesOf ("<?xml version=\"1.0\" encoding='K\xe2\x82'?><A/>"), "K\xef\xbf\xbd" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = fileNamed ("encoding.xml");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        KOutsideXmlRefusal refusal;
+        EXPECT_EQ (nullptr, KUtility::KparseOutsideXMLFile (file, refusal));
+        EXPECT_EQ (KOutsideXmlRefusal::Kind::unknownEncoding, refusal.kind) << refusal.logText;
+        EXPECT_EQ (juce::String::fromUTF8 (c.name), refusal.encoding);
     }
 }
 

@@ -4,7 +4,7 @@
 // project that opens holds no more devices than its PROJECT element names, and saves (as File
 // > Save does, every question answered Ok) into a file that opens again and saves to the same
 // bytes: the save wrote nothing the reader refuses and every object the second open read back
-// is the one the first save wrote.
+// is the one the first save wrote, and the second open tells of nothing it did not keep.
 
 #include "definitions/KDefinitionLibraryManager.h"
 #include "foundation/KModalDialogs.h"
@@ -124,6 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t in
 
     const auto reopened = kopenProject (world.saved);
     kexpectProjectOpen (reopened != nullptr);
+    // What the console wrote itself, it reads whole: the open tells of nothing not kept.
+    kexpectProjectOpen (reopened->KgetNotKeptByLoad().KisEmpty());
     kexpectProjectOpen (reopened->KsaveProjectXML (world.savedAgain));
 
     juce::MemoryBlock first, second;

@@ -180,7 +180,7 @@ TEST_F (ControlPanelContainerTest, EveryKindWritesItsElementAsGoldenAndReadsItBa
             " CONTAINER_WIDTH=\"1000\" CONTAINER_HEIGHT=\"750\" PASSWORD=\"open&quot;sesame\" AUTO_LOGOUT=\"TRUE\""
             " TIMEOUT_LOGOUT=\"TRUE\" TIMEOUT_HOME=\"TRUE\" TIMEOUT_TIME=\"30\" BG_COLOR=\"navy\" BG_IMAGE=\"hall.png\""
             " BG_IMAGE_DATA=\"5..Df.+CH\" SYS=\"TRUE\"" + kind.extra + ">"
-            "<COMPONENT DEF_ID=\"70000\" COMP_ID=\"4\" X=\"40\" Y=\"60\" NAME=\"Label\"/>"
+            "<COMPONENT DEF_ID=\"112100\" COMP_ID=\"4\" X=\"40\" Y=\"60\" LABEL_TEXT=\"Label\"/>"
             "</" + element + ">")));
         ASSERT_EQ (1, page->KgetNumChildren());
 
@@ -280,7 +280,7 @@ TEST_F (ControlPanelContainerTest, CloneCopiesEveryPageField)
 
 TEST_F (ControlPanelContainerTest, EditorsAndDisplayComeFromTheFactory)
 {
-    auto page = loadPage ({}, "<COMPONENT DEF_ID=\"70000\" COMP_ID=\"4\" NAME=\"Label\"/>");
+    auto page = loadPage ({}, "<COMPONENT DEF_ID=\"112100\" COMP_ID=\"4\" LABEL_TEXT=\"Label\"/>");
     auto* child = page->KgetChild (0);
     ASSERT_NE (nullptr, child);
 
@@ -490,8 +490,8 @@ namespace
     const char* const panelTestTemplate =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KELVAN>\n<KELVAN_HEADER XML_TYPE=\"4\"/>\n"
         "<mini_panel DEF_ID=\"130008\" DEF_NAME=\"MINI_PANEL\" COMP_ID=\"1\" NAME=\"Keys\" CONTAINER_WIDTH=\"400\" CONTAINER_HEIGHT=\"200\">\n"
-        "<COMPONENT DEF_ID=\"70000\" COMP_ID=\"2\" X=\"10\" Y=\"10\" NAME=\"Key 1\"/>\n"
-        "<COMPONENT DEF_ID=\"70000\" COMP_ID=\"3\" X=\"60\" Y=\"10\" NAME=\"Key 2\"/>\n"
+        "<COMPONENT DEF_ID=\"113000\" COMP_ID=\"2\" X=\"10\" Y=\"10\"/>\n"
+        "<COMPONENT DEF_ID=\"113000\" COMP_ID=\"3\" X=\"60\" Y=\"10\"/>\n"
         "</mini_panel>\n</KELVAN>\n";
 }
 

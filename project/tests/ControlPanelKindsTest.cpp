@@ -117,7 +117,7 @@ TEST_F (ControlPanelKindsTest, EachKindHasItsElementMaskKindAndSizes)
 
         // Every kind accepts COMPONENT children and nothing else.
         ASSERT_TRUE (page->KloadXML (*KTest::KparseXML (juce::String ("<") + kind.element + " NAME=\"P\">"
-                                                        "<COMPONENT DEF_ID=\"70000\" NAME=\"A\"/><PAGE DEF_ID=\"70000\" NAME=\"B\"/>"
+                                                        "<COMPONENT DEF_ID=\"112100\" LABEL_TEXT=\"A\"/><PAGE DEF_ID=\"112100\" LABEL_TEXT=\"B\"/>"
                                                         "</" + kind.element + ">")));
         EXPECT_EQ (1, page->KgetNumChildren());
     }

@@ -1,4 +1,5 @@
 #include "project/KControlSchematicContainer.h"
+#include "definitions/KDefinitionLibraryManager.h"
 #include "project/tests/KProjectFileChecks.h"
 #include "project/tests/KProjectTestObjects.h"
 #include "tests/support/KLogCapture.h"
@@ -90,9 +91,18 @@ TEST_F (ControlSchematicContainerTest, DriverListAndIOBufferAttributes)
 
 TEST_F (ControlSchematicContainerTest, ElementIsWrittenAsGoldenAndReadBack)
 {
+    // A control schematic holds blocks of a class with a block definition.
+    struct ScopedLibraries
+    {
+        ScopedLibraries() { loaded = KDefinitionLibraryManager::KgetInstance().KloadAllLibraries(); }
+        ~ScopedLibraries() { KDefinitionLibraryManager::KgetInstance().KclearAllLibraries(); }
+        bool loaded = false;
+    } libraries;
+    ASSERT_TRUE (libraries.loaded);
+
     ASSERT_TRUE (schematic->KloadXML (*KTest::KparseXML (
         "<CTL_SCHEMATIC NAME=\"Logic\" DOC_TITLE=\"Doors &amp; lights\" MAX_IO_BUF=\"12\" INSTALLED_DRIVERS=\"4500001 4000002\">"
-        "<COMPONENT DEF_ID=\"70000\" COMP_ID=\"4\" X=\"40\" Y=\"60\" NAME=\"Gate\"/>"
+        "<COMPONENT DEF_ID=\"800100\" COMP_ID=\"4\" X=\"40\" Y=\"60\" NAME=\"Gate\"/>"
         "</CTL_SCHEMATIC>")));
     ASSERT_EQ (1, schematic->KgetNumChildren());
 

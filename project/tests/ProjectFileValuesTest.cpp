@@ -147,7 +147,7 @@ TEST_F (ProjectFileValuesTest, ChildrenWithoutAClassAreCountedOverTheWholeProjec
         const int linesBefore = log.KcountLines ("names no class: left out");
         auto* project = read (c.from, c.to);
         ASSERT_NE (nullptr, project);
-        EXPECT_EQ (c.leftOut, project->KcountObjectsLeftOutByLoad());
+        EXPECT_EQ (c.leftOut, project->KgetNotKeptByLoad().elementCount);
         EXPECT_EQ (linesBefore + c.leftOut, log.KcountLines ("names no class: left out"));
     }
 

@@ -1,6 +1,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KOutsideXml.h"
+#include "foundation/KReadRecord.h"
 #include "foundation/KXmlEnvelope.h"
 #include "devices/KBaseDevice.h"
 #include "model/KObjectFactory.h"
@@ -12,6 +13,8 @@
 #include "tests/support/KScriptedDialogAnswerer.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 // A project is opened as File > Open opens it, saved, opened again and saved again: what
 // opens must save whole (the second save the same as the first, nothing read left out
@@ -77,7 +80,9 @@ namespace
     {
         bool opened = false;
         juce::String refusal;       // the load's message when it did not open
-        int leftOut = 0;            // objects the open left out, which the console tells
+        int leftOut = 0;            // elements the open left out, which the console tells
+        KNotKeptReport notKept;     // all the open tells
+        KNotKeptReport notKeptOnReopen;
         int elementsRead = 0;
         int elementsSaved = 0;
         bool saved = false;         // the first save went through without a question
@@ -94,9 +99,10 @@ namespace
         {
             juce::String application, version;
             int edition = 0;
-            if (KUtility::KreadXMLFileHeader (file, application, version, edition) != K_XML_TYPE_SYSTEM)
+            KOutsideXmlRefusal refusal;
+            if (KUtility::KreadXMLFileHeader (file, application, version, edition, &refusal) != K_XML_TYPE_SYSTEM)
             {
-                message = "not a project file";
+                message = "not a project file: " + KUtility::KdescribeOutsideXmlRefusal (refusal);
                 return nullptr;
             }
 
@@ -124,7 +130,8 @@ namespace
                 return result;
 
             result.opened = true;
-            result.leftOut = project->KcountObjectsLeftOutByLoad();
+            result.leftOut = project->KgetNotKeptByLoad().elementCount;
+            result.notKept = project->KgetNotKeptByLoad();
             const auto asked = answerer.KgetRequests().size();
             result.saved = project->KsaveProjectXML (first) && answerer.KgetRequests().size() == asked;
             project.reset();
@@ -138,6 +145,8 @@ namespace
             juce::String message;
             auto reopened = open (first, message);
             EXPECT_NE (nullptr, reopened) << "the saved file opens again: " << message;
+            if (reopened != nullptr)
+                result.notKeptOnReopen = reopened->KgetNotKeptByLoad();
             if (reopened != nullptr && reopened->KsaveProjectXML (second))
                 result.secondSave = second.loadFileAsString();
             return result;
@@ -176,6 +185,28 @@ namespace
         KTest::KScriptedDialogAnswerer answerer;
     };
 
+    /** The bytes of the text, each character one byte of the single-byte encoding its table
+        gives (Latin-1 when none); fails the test on a character the encoding has not. */
+    juce::MemoryBlock roundTripSingleByte (const juce::String& text, const std::map<juce::juce_wchar, juce::uint8>& high = {})
+    {
+        juce::MemoryBlock bytes;
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            const auto found = high.find (c);
+            EXPECT_TRUE (found != high.end() || c < 0x100) << (int) c;
+            const auto byte = found != high.end() ? found->second : (juce::uint8) c;
+            bytes.append (&byte, 1);
+        }
+        return bytes;
+    }
+
+    /** The names of the report, for a message. */
+    std::string roundTripNames (const KNotKeptReport& report)
+    {
+        return (report.elementNames.joinIntoString (",") + " / " + report.attributeNames.joinIntoString (",")).toStdString();
+    }
+
     /** The text with the first occurrence of from replaced; fails the test when from is not there. */
     juce::String roundTripEdit (const juce::String& text, const juce::String& from, const juce::String& to)
     {
@@ -195,6 +226,9 @@ TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneA
     const juce::String analogInputs ("<COMPONENT DEF_ID=\"3\" COMP_ID=\"5\"");
     const juce::String audioLink ("<LA_LNK DEF_ID=\"290000\"");
     const juce::String logicInput ("<LL_IN DEF_ID=\"280001\"");
+    const juce::String pageLabel ("<COMPONENT DEF_ID=\"112100\" COMP_ID=\"1\"");
+    const juce::String controlBlock ("<COMPONENT DEF_ID=\"800101\" COMP_ID=\"2\"");
+    const juce::String hardware ("<COMPONENT DEF_ID=\"65530\"");
 
     struct Case
     {
@@ -220,6 +254,15 @@ TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneA
         { "a link of no object", audioLink, "<LA_LNK DEF_ID=\"9999999\"", nullptr, 1, 1 },
         { "a link with a DEF_ID that is no number", audioLink, "<LA_LNK DEF_ID=\"abc\"", "LA_LNK", 0, 0 },
         { "a link under an element of another kind's links", audioLink, "<LL_LNK DEF_ID=\"290000\"", nullptr, 1, 1 },
+        { "a page's label made a DSP module", pageLabel, "<COMPONENT DEF_ID=\"3\" COMP_ID=\"1\"", "COMPONENT (TOUCH_PANEL \"Page 1\")", 0, 0 },
+        { "a page's label made a system component", pageLabel, "<COMPONENT DEF_ID=\"70000\" COMP_ID=\"1\"", "COMPONENT (TOUCH_PANEL \"Page 1\")", 0, 0 },
+        { "a page's label made a control block", pageLabel, "<COMPONENT DEF_ID=\"800101\" COMP_ID=\"1\"", "COMPONENT (TOUCH_PANEL \"Page 1\")", 0, 0 },
+        { "a control block made a dial", controlBlock, "<COMPONENT DEF_ID=\"112000\" COMP_ID=\"2\"", "COMPONENT \"Either Call\"", 0, 0 },
+        { "a control block made a system component", controlBlock, "<COMPONENT DEF_ID=\"70000\" COMP_ID=\"2\"", "COMPONENT \"Either Call\"", 0, 0 },
+        { "a control block made a DSP module", controlBlock, "<COMPONENT DEF_ID=\"3\" COMP_ID=\"2\"", "COMPONENT \"Either Call\"", 0, 0 },
+        { "a processor's hardware module made its system module", hardware, "<COMPONENT DEF_ID=\"65533\"", "COMPONENT \"Hardware\"", 0, 0 },
+        { "a project's system component made a control block", processor, "<COMPONENT DEF_ID=\"800101\" NAME=\"Loose\"/>" + processor,
+          "COMPONENT \"Loose\"", 0, 0 },
     };
 
     for (const auto& c : cases)
@@ -241,6 +284,67 @@ TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneA
         ASSERT_TRUE (result.saved) << "a project that opens saves without a question";
         EXPECT_EQ (result.elementsRead - c.elementsLeftOut, result.elementsSaved);
         EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+}
+
+// A file that would open and then fail every save is refused at open with the object it
+// cannot save: a DSP module of a class that has no module definition is never counted by the
+// save's compile, which then refuses the design ("Internal Error. Code=SCH0002") whatever the
+// user does. A design the user can mend in the editor (two modules feeding each other) still
+// opens; its save says why it cannot be compiled.
+TEST_F (ProjectRoundTripTest, AFileNoSaveCouldWriteIsRefusedAtOpenWithItsObject)
+{
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const juce::String analogInputs ("<COMPONENT DEF_ID=\"3\" COMP_ID=\"5\"");
+    const juce::String lowCut ("<COMPONENT DEF_ID=\"24\"");
+    const juce::String foyer ("NAME=\"Foyer Processor\"");
+    const juce::String outputModule ("NAME=\"Analog Outputs\" NUM_IN_IO=\"2\" CH_OFFSET_DONE=\"TRUE\" NUM_IN=\"2\" DSP_TYPE=\"0\" NUM_FRQ=\"0\" "
+                                     "CORE=\"0\" MIPS=\"0.0228882\" Memory=\"0.0827206 0 0.228571 0 0 0 0 \">");
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* refusal;  // null: it opens, and its save is refused with its reason
+    };
+    const Case cases[] = {
+        { "an input module given a class without a definition", roundTripEdit (site, analogInputs, "<COMPONENT DEF_ID=\"523\" COMP_ID=\"5\""),
+          "COMPONENT \"Analog Inputs\"" },
+        { "a module between others given such a class", roundTripEdit (site, lowCut, "<COMPONENT DEF_ID=\"534\""), "COMPONENT \"Low Cut\"" },
+        { "a module of the second processor given such a class",
+          site.substring (0, site.indexOf (foyer))
+              + roundTripEdit (site.substring (site.indexOf (foyer)), analogInputs, "<COMPONENT DEF_ID=\"535\" COMP_ID=\"5\""),
+          "COMPONENT \"Analog Inputs\"" },
+        { "an output point with a link under an output module",
+          roundTripEdit (site, outputModule, outputModule + "\n<LA_OUT DEF_ID=\"280000\" GT=\"1\" IO=\"1\">\n<LA_LNK DEF_ID=\"290000\" SRCID=\"6\" DSTID=\"7\">\n</LA_LNK></LA_OUT>"),
+          "COMPONENT \"Analog Outputs\"" },
+        // Named with the block whose input the extra output's link takes a second time.
+        { "a second control output with a link under a control block",
+          roundTripEdit (site, "<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"3\">",
+             "<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"4\">\n</CL_LNK></CL_OUT>\n<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"3\">"),
+          "COMPONENT \"Either Call\"" },
+        { "two modules feeding each other",
+          roundTripEdit (roundTripEdit (site, "<LA_LNK DEF_ID=\"290000\" SRCID=\"16\" DSTID=\"17\">\n</LA_LNK>", ""),
+                         "SRCID=\"18\" DSTID=\"19\">", "SRCID=\"18\" DSTID=\"17\">"),
+          nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto asked = answerer.KgetRequests().size();
+        const auto result = roundTrip (c.text);
+        if (c.refusal != nullptr)
+        {
+            EXPECT_FALSE (result.opened);
+            EXPECT_TRUE (result.refusal.contains (c.refusal)) << result.refusal;
+            continue;
+        }
+
+        ASSERT_TRUE (result.opened) << result.refusal;
+        EXPECT_FALSE (result.saved);
+        ASSERT_LT (asked, answerer.KgetRequests().size());
+        EXPECT_TRUE (answerer.KgetRequests().back().message.contains ("Code=SCH0002")) << answerer.KgetRequests().back().message;
     }
 }
 
@@ -333,5 +437,239 @@ TEST_F (ProjectRoundTripTest, UTF16TwinsSaveAsTheirUTF8Twins)
             ASSERT_TRUE (utf16.saved) << utf16.refusal;
             EXPECT_EQ (twin.firstSave, utf16.firstSave);
         }
+    }
+}
+
+// An element and an attribute that no loader takes, given to the first element of every name
+// in the sample site and the populated project (a file of another version): the project opens,
+// the notice names both, and the first save, opened again, tells of nothing and saves the
+// same. The header is written anew by every save: its attributes are not the project's.
+TEST_F (ProjectRoundTripTest, WhatNoLoaderTakesUnderAnyElementIsNamedInTheNotice)
+{
+    const juce::String element ("<ZZ_ELEMENT ZZ=\"1\"></ZZ_ELEMENT>");
+    const juce::String attribute (" ZZ_ATTRIBUTE=\"1\"");
+
+    for (const auto& file : { KTest::KgetSampleSiteFile(), roundTripPopulatedFile() })
+    {
+        const auto text = file.loadFileAsString();
+        const auto root = KUtility::KparseOutsideXMLText (text);
+        ASSERT_NE (nullptr, root);
+
+        juce::StringArray names;
+        std::function<void (const juce::XmlElement&)> collect = [&] (const juce::XmlElement& e)
+        {
+            names.addIfNotAlreadyThere (e.getTagName());
+            for (auto* child : e.getChildIterator())
+                collect (*child);
+        };
+        collect (*root);
+        EXPECT_GT (names.size(), 5);
+
+        for (const auto& name : names)
+        {
+            SCOPED_TRACE (file.getFileName() + ": under " + name);
+            auto at = text.indexOf ("<" + name + " ");
+            if (at < 0)
+                at = text.indexOf ("<" + name + ">");
+            ASSERT_GE (at, 0);
+            const auto end = text.indexOfChar (at, '>');
+            const auto edited = text.substring (0, end) + attribute + ">" + element + text.substring (end + 1);
+
+            const auto result = roundTrip (edited);
+            ASSERT_TRUE (result.opened) << result.refusal;
+            const bool header = name == "KELVAN_HEADER";
+            EXPECT_EQ (1, result.notKept.elementCount) << roundTripNames (result.notKept);
+            EXPECT_EQ (juce::StringArray ("ZZ_ELEMENT"), result.notKept.elementNames);
+            EXPECT_EQ (header ? 0 : 1, result.notKept.attributeCount) << roundTripNames (result.notKept);
+            EXPECT_EQ (header ? juce::StringArray() : juce::StringArray ("ZZ_ATTRIBUTE"), result.notKept.attributeNames);
+            ASSERT_TRUE (result.saved);
+            EXPECT_TRUE (result.notKeptOnReopen.KisEmpty()) << roundTripNames (result.notKeptOnReopen);
+            EXPECT_EQ (result.elementsRead - 1, result.elementsSaved);
+            EXPECT_EQ (result.firstSave, result.secondSave);
+        }
+    }
+}
+
+// A section the project holds once, given twice: the first preset list is read, and of the
+// scheduler, the control schematic and a processor's system module the last one wins, each
+// read over the one before. The one not kept is named in the notice, whole, and nothing of it
+// is matched with what the save writes (an attribute only it has is not named apart); nothing
+// else is lost and the save opens without a word.
+TEST_F (ProjectRoundTripTest, ASectionGivenTwiceIsNamedInTheNotice)
+{
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const auto populated = roundTripPopulatedFile().loadFileAsString();
+    const auto section = [] (const juce::String& text, const juce::String& tag)
+    {
+        const auto start = text.indexOf ("<" + tag);
+        const auto end = text.indexOf (start, "</" + tag + ">") + tag.length() + 3;
+        return text.substring (start, end);
+    };
+    const auto twice = [&section] (const juce::String& text, const juce::String& tag, const juce::String& from, const juce::String& to)
+    {
+        const auto first = section (text, tag);
+        return text.replaceFirstOccurrenceOf (first, first + "\n" + first.replace (from, to));
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* tag;
+        const char* kept;     // what the save holds of the one kept
+        const char* dropped;  // what it holds nowhere, of the one not kept
+    };
+    const Case cases[] = {
+        { "two preset lists", twice (populated, "PROJECT_PRESET_LIST", "\"Morning\"", "\"Noon\""), "PROJECT_PRESET_LIST", "\"Morning\"", "\"Noon\"" },
+        { "two schedulers", twice (populated, "SCHEDULER", "PRESET_ID=\"3\"", "PRESET_ID=\"0\""), "SCHEDULER", "PRESET_ID=\"0\"", "PRESET_ID=\"3\"" },
+        { "two control schematics", twice (site, "CTL_SCHEMATIC", "\"Either Call\"", "\"Neither Call\""), "CTL_SCHEMATIC", "\"Neither Call\"",
+          "\"Either Call\"" },
+        { "two control schematics, the first with a title", roundTripEdit (twice (site, "CTL_SCHEMATIC", "\"Either Call\"", "\"Neither Call\""),
+                                                                          "<CTL_SCHEMATIC ", "<CTL_SCHEMATIC DOC_TITLE=\"Old\" "),
+          "CTL_SCHEMATIC", "\"Neither Call\"", "DOC_TITLE" },
+        { "two projects", twice (populated, "PROJECT", "NAME=\"Processor\"", "NAME=\"Other Processor\""), "PROJECT", "\"Processor\"", "\"Other Processor\"" },
+        { "a processor's hardware module twice", roundTripEdit (twice (site, "HW_COMP", "NAME=\"Hardware\"", "NAME=\"Hall Hardware\""),
+                                                                "NAME=\"Hardware\"", "NAME=\"Old Hardware\""),
+          "HW_COMP", "\"Hall Hardware\"", "\"Old Hardware\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = roundTrip (c.text);
+        ASSERT_TRUE (result.opened) << result.refusal;
+        EXPECT_EQ (1, result.notKept.elementCount) << roundTripNames (result.notKept);
+        EXPECT_EQ (juce::StringArray (c.tag), result.notKept.elementNames);
+        EXPECT_EQ (0, result.notKept.attributeCount) << roundTripNames (result.notKept);
+        ASSERT_TRUE (result.saved);
+        EXPECT_TRUE (result.firstSave.contains (c.kept));
+        EXPECT_FALSE (result.firstSave.contains (c.dropped));
+        EXPECT_TRUE (result.notKeptOnReopen.KisEmpty()) << roundTripNames (result.notKeptOnReopen);
+        EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+
+    // The log says which one went: the earlier, replaced by the later.
+    roundTrip (twice (populated, "SCHEDULER", "PRESET_ID=\"3\"", "PRESET_ID=\"0\""));
+    EXPECT_TRUE (log.Kcontains ("Element SCHEDULER \"Name\" of KELVAN / PROJECT \"Name\" is replaced by a later one: left out. Skipping"));
+}
+
+// A number outside its field is never wrapped into another: it reads as the field's default
+// and the notice names its attribute.
+TEST_F (ProjectRoundTripTest, ANumberOutsideItsFieldIsNamedAndNeverWrapped)
+{
+    const auto populated = roundTripPopulatedFile().loadFileAsString();
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    struct Case
+    {
+        const char* name;
+        juce::String text, from, to;
+        const char* attribute;
+        const char* saved;  // what the save holds in its place
+    };
+    const Case cases[] = {
+        { "a project type of 2^32", populated, "PROJECT_TYPE=\"1\"", "PROJECT_TYPE=\"4294967296\"", "PROJECT_TYPE", "PROJECT_TYPE=\"0\"" },
+        { "a project type of 2^31", populated, "PROJECT_TYPE=\"1\"", "PROJECT_TYPE=\"2147483648\"", "PROJECT_TYPE", "PROJECT_TYPE=\"0\"" },
+        { "a project type of 2^63", populated, "PROJECT_TYPE=\"1\"", "PROJECT_TYPE=\"9223372036854775808\"", "PROJECT_TYPE", "PROJECT_TYPE=\"0\"" },
+        { "a project width of 2^31", populated, "<PROJECT DEF_ID=\"130001\" WIDTH=\"10\"", "<PROJECT DEF_ID=\"130001\" WIDTH=\"2147483648\"", "WIDTH",
+          "<PROJECT DEF_ID=\"130001\" HEIGHT=\"10\"" },
+        { "a power-on preset beyond 16 bits", populated, "POWERON_PRESET=\"3\"", "POWERON_PRESET=\"65539\"", "POWERON_PRESET", "PROJECT_ID=" },
+        { "a negative power-on preset", populated, "POWERON_PRESET=\"3\"", "POWERON_PRESET=\"-65533\"", "POWERON_PRESET", "PROJECT_ID=" },
+        { "a link's source beyond 16 bits", site, "SRCID=\"5\" DSTID=\"7\">", "SRCID=\"65541\" DSTID=\"7\">", "SRCID", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = roundTrip (roundTripEdit (c.text, c.from, c.to));
+        if (! result.opened)
+        {
+            // A number that names no object is refused with the object.
+            EXPECT_TRUE (result.refusal.isNotEmpty());
+            continue;
+        }
+        EXPECT_EQ (juce::StringArray (c.attribute), result.notKept.attributeNames) << roundTripNames (result.notKept);
+        EXPECT_EQ (0, result.notKept.elementCount) << roundTripNames (result.notKept);
+        if (! result.saved)
+            continue;
+        EXPECT_TRUE (result.firstSave.contains (c.saved)) << c.saved;
+        EXPECT_FALSE (result.firstSave.contains (c.to));
+        EXPECT_TRUE (result.notKeptOnReopen.KisEmpty()) << roundTripNames (result.notKeptOnReopen);
+        EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+}
+
+// A project declaring ISO-8859-1 or windows-1252, its text in that encoding, saves as its
+// UTF-8 twin; another declared encoding is refused with its name; bytes that are not valid in
+// the encoding are read as U+FFFD and the notice says at which line.
+TEST_F (ProjectRoundTripTest, DeclaredEncodingsAreReadAsDeclared)
+{
+    const auto populated = roundTripPopulatedFile().loadFileAsString();
+    const juce::String declaration ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
+    const auto declared = [&] (const juce::String& encoding, const juce::String& note)
+    {
+        return roundTripEdit (roundTripEdit (populated, declaration, "<?xml version=\"1.0\" encoding=\"" + encoding + "\" ?>"),
+                              "NOTE=\"Note\"", "NOTE=\"" + note + "\"");
+    };
+    const auto cafe = juce::String::fromUTF8 ("Caf\xc3\xa9 \xc2\xbd");
+    const auto quoted = juce::String::fromUTF8 ("\xe2\x80\x9cHall\xe2\x80\x9d \xe2\x82\xac");
+    const std::map<juce::juce_wchar, juce::uint8> windows1252 { { 0x201c, 0x93 }, { 0x201d, 0x94 }, { 0x20ac, 0x80 } };
+
+    const auto twin = roundTrip (populated.replace ("NOTE=\"Note\"", "NOTE=\"" + cafe + "\""));
+    const auto quotedTwin = roundTrip (populated.replace ("NOTE=\"Note\"", "NOTE=\"" + quoted + "\""));
+    ASSERT_TRUE (twin.saved && quotedTwin.saved);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const RoundTrip* savesAs;  // null: refused
+        const char* refusal;
+        int replaced;
+    };
+    const Case cases[] = {
+        { "ISO-8859-1", roundTripSingleByte (declared ("ISO-8859-1", cafe)), &twin, nullptr, 0 },
+        { "latin1 in lower case", roundTripSingleByte (declared ("iso-8859-1", cafe)), &twin, nullptr, 0 },
+        { "windows-1252", roundTripSingleByte (declared ("windows-1252", quoted), windows1252), &quotedTwin, nullptr, 0 },
+        { "Shift_JIS", roundTripSingleByte (declared ("Shift_JIS", "Note")), nullptr, "Shift_JIS", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = roundTrip (c.bytes);
+        if (c.savesAs == nullptr)
+        {
+            EXPECT_FALSE (result.opened);
+            EXPECT_TRUE (result.refusal.contains (c.refusal)) << result.refusal;
+            continue;
+        }
+        ASSERT_TRUE (result.saved) << result.refusal;
+        EXPECT_TRUE (result.notKept.KisEmpty()) << roundTripNames (result.notKept);
+        EXPECT_EQ (c.savesAs->firstSave, result.firstSave);
+    }
+
+    // Bytes that are not valid text are told, with the line of the first.
+    struct Replaced { const char* name; juce::String encoding; const char* bytes; int count; };
+    const Replaced replaced[] = {
+        { "a Latin-1 byte in a UTF-8 file", "utf-8", "Caf\xe9", 1 },
+        { "a cut UTF-8 sequence and a stray byte", "utf-8", "\xe2\x82 and \xff", 2 },
+        { "a byte above 127 in US-ASCII", "US-ASCII", "Caf\xe9", 1 },
+        { "a byte windows-1252 leaves undefined", "windows-1252", "\x81", 1 },
+    };
+    for (const auto& c : replaced)
+    {
+        SCOPED_TRACE (c.name);
+        const auto text = roundTripEdit (populated, declaration, "<?xml version=\"1.0\" encoding=\"" + c.encoding + "\" ?>");
+        const auto at = text.indexOf ("NOTE=\"Note\"") + 6;
+        juce::MemoryBlock bytes;
+        bytes.append (text.toRawUTF8(), (size_t) at);
+        bytes.append (c.bytes, std::strlen (c.bytes));
+        bytes.append (text.toRawUTF8() + at + 4, text.getNumBytesAsUTF8() - (size_t) at - 4);
+        const auto result = roundTrip (bytes);
+        ASSERT_TRUE (result.opened) << result.refusal;
+        EXPECT_EQ (c.count, result.notKept.replacedCharacters);
+        EXPECT_EQ (4, result.notKept.firstReplacedLine);
+        ASSERT_TRUE (result.saved);
+        EXPECT_TRUE (result.notKeptOnReopen.KisEmpty());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "compiler/modules/KDSPPhysicalIOCardComponent.h"
 #include "model/KObjectPropertyList.h"
+#include "model/KRefusedObject.h"
 #include "project/tests/KProjectFileChecks.h"
 #include "tests/support/KFifoOpenProbe.h"
 #include "tests/support/KHostileNumbers.h"
@@ -226,14 +227,25 @@ TEST_F (SchematicContainerTest, SystemComponentsAreFoundByIDButAreNoChildren)
     EXPECT_EQ (schematic.KgetHardwareComponent(), hardware);
 }
 
+// The second element of the module's class reads into the same module; one of another class
+// would have its values dropped or read as this module's, and refuses the load with its
+// element.
 TEST_F (SchematicContainerTest, TwoComponentsInOneSystemElementLoadIntoTheSameComponent)
 {
     KSchematicTest::load (schematic, KSchematicTest::schematicElement ("", "<CPU_COMP><COMPONENT DEF_ID=\"65517\" COMP_ID=\"1\" NAME=\"First\"/>"
-                                                      "<COMPONENT DEF_ID=\"65531\" COMP_ID=\"1\" NAME=\"Second\"/></CPU_COMP>"));
+                                                      "<COMPONENT DEF_ID=\"65517\" COMP_ID=\"1\" NAME=\"Second\"/></CPU_COMP>"));
     auto* cpu = dynamic_cast<KNamedComponent*> (schematic.KgetCPUComponent());
     ASSERT_NE (nullptr, cpu);
     EXPECT_EQ ("Second", cpu->KgetName());
     EXPECT_EQ (65517, cpu->KgetObjectID());
+
+    auto fresh = world.makeSchematic();
+    const KRefusedObjectScope scope;
+    EXPECT_FALSE (fresh->KloadXML (*KTest::KparseXML (KSchematicTest::schematicElement (
+        "", "<CPU_COMP><COMPONENT DEF_ID=\"65517\" COMP_ID=\"1\" NAME=\"First\"/>"
+            "<COMPONENT DEF_ID=\"65531\" COMP_ID=\"1\" NAME=\"Second\"/></CPU_COMP>"))));
+    EXPECT_EQ ("COMPONENT \"Second\"", scope.KgetRefusedObject());
+    EXPECT_EQ ("First", dynamic_cast<KNamedComponent*> (fresh->KgetCPUComponent())->KgetName());
 }
 
 TEST_F (SchematicContainerTest, SystemComponentsThatCannotBeMadeFailTheLoad)

@@ -1,4 +1,5 @@
 #include "foundation/KTextConversions.h"
+#include "pages/KDrawingComponent.h"
 #include "project/KCANControllerContainer.h"
 #include "project/KControlPanelCANContainer.h"
 #include "project/KControlPanelPCContainer.h"
@@ -35,18 +36,13 @@ namespace
                 return KControlPanelCANContainer::KloadContainerXMLFromResource (resourceName);
 
             return KloadTemplateText ("<KELVAN><CAN_PANEL NAME=\"Template\" BG_COLOR=\"black\">"
-                                      "<COMPONENT DEF_ID=\"70000\" NAME=\"Key 1\"/></CAN_PANEL></KELVAN>", resourceName);
+                                      "<COMPONENT DEF_ID=\"113004\"/></CAN_PANEL></KELVAN>", resourceName);
         }
     };
 
     /** A page item that writes itself as a COMPONENT element, as the page items do. */
-    struct PagesGroupItem : KNamedComponent
+    struct PagesGroupItem : KDrawingComponent
     {
-        bool KsaveXML (juce::OutputStream& stream, int a, int b, int c) override
-        {
-            return KUtility::KwriteStringToStream (stream, "\n<COMPONENT") && KNamedComponent::KsaveXML (stream, a, b, c)
-                && KUtility::KwriteStringToStream (stream, "\n</COMPONENT>");
-        }
     };
 
     /** An editor that remembers what it was made for. */
@@ -63,7 +59,7 @@ namespace
         {
             scopes.push_back (std::make_unique<KTest::KScopedConstructor> ("KControlPanelCANContainer",
                                                                            [] (void*) { return std::make_unique<PagesGroupCANPage>(); }));
-            scopes.push_back (std::make_unique<KTest::KScopedConstructor> ("KSystemComponent",
+            scopes.push_back (std::make_unique<KTest::KScopedConstructor> ("KControlCANButtonComponent",
                                                                            [] (void*) { return std::make_unique<PagesGroupItem>(); }));
         }
 
