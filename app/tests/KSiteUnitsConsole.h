@@ -188,23 +188,20 @@ namespace KTest
             return units.front();
         }
 
-        Text& textUnitOf (const char* model)
+        /** The simulator of the model among one family's simulators. */
+        template <typename Simulators>
+        static auto& simulatorOf (Simulators& simulators, const char* model)
         {
-            for (auto& unit : textUnits)
+            for (auto& unit : simulators)
                 if (unit->KgetIdentity().model == model)
                     return *unit;
-            jassertfalse; // the site has no text unit of that model
-            return *textUnits.front();
+            jassertfalse; // the site has no unit of that model in the family
+            return *simulators.front();
         }
 
-        Binary& binaryUnitOf (const char* model)
-        {
-            for (auto& unit : binaryUnits)
-                if (unit->KgetIdentity().model == model)
-                    return *unit;
-            jassertfalse; // the site has no binary unit of that model
-            return *binaryUnits.front();
-        }
+        Text& textUnitOf (const char* model) { return simulatorOf (textUnits, model); }
+
+        Binary& binaryUnitOf (const char* model) { return simulatorOf (binaryUnits, model); }
 
         /** What the unit's tile shows of it: none, or its name and whether it is online. */
         juce::String shownOf (const KUnit& unit) const
