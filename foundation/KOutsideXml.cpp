@@ -207,14 +207,19 @@ namespace
         if (at == std::string::npos)
             return {};
 
+        const auto skipSpace = [&declaration, &at]
+        {
+            while (at < declaration.size()
+                   && (declaration[at] == ' ' || declaration[at] == '\t' || declaration[at] == '\r' || declaration[at] == '\n'))
+                ++at;
+        };
+
         at += 8;
-        while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '\t' || declaration[at] == '\r' || declaration[at] == '\n'))
-            ++at;
+        skipSpace();
         if (at >= declaration.size() || declaration[at] != '=')
             return {};
         ++at;
-        while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '\t' || declaration[at] == '\r' || declaration[at] == '\n'))
-            ++at;
+        skipSpace();
         if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
             return {};
 
