@@ -28,6 +28,8 @@ namespace
     // The fewest segments a meter shows between silence and its top, and the least size of one.
     constexpr int compiledControlsLeastSegments = 6;
     constexpr int compiledControlsLeastSegmentSize = 2;
+    // The meter view's margin on either side of its value text.
+    constexpr int compiledControlsMeterMargin = 5;
 
     /** The XML documents compiled into the program, parsed. */
     std::vector<std::unique_ptr<juce::XmlElement>> compiledControlsDocuments()
@@ -201,7 +203,7 @@ TEST_F (CompiledDocumentControls, EveryMeterHasATypeAndLaysItsSegmentsAlongItsLe
     ASSERT_NE (nullptr, site.KgetProject()) << site.KgetFailure();
     page.setSize (2000, 2000);
     int meters = 0;
-    juce::StringArray withoutType;
+    juce::StringArray withoutType, narrowText;
     ASSERT_TRUE (compiledControlsVisit<KControlMeterComponent> ([&] (KControlMeterComponent& meter, const juce::String& where) {
         ++meters;
         const int type = meter.KgetMeterType();
@@ -225,8 +227,15 @@ TEST_F (CompiledDocumentControls, EveryMeterHasATypeAndLaysItsSegmentsAlongItsLe
         const auto area = view.getLocalBounds();
         EXPECT_TRUE (area.contains (view.KgetSegmentBounds (1))) << view.KgetSegmentBounds (1).toString();
         EXPECT_TRUE (area.contains (view.KgetSegmentBounds (view.KgetSegmentCount()))) << view.KgetSegmentBounds (view.KgetSegmentCount()).toString();
+
+        // The value under the segments reads whole at the loud end of the range: a meter too
+        // narrow for it showed +20 dB as "2".
+        const auto loudest = meter.KgetDSPValueText (meter.KgetEffectiveMaximum());
+        if (juce::Font ((float) meter.KgetFontSize()).getStringWidthFloat (loudest) > (float) (view.getWidth() - 2 * compiledControlsMeterMargin))
+            narrowText.add (where + " \"" + loudest + "\" in " + juce::String (view.getWidth()));
         page.removeChildComponent (&view);
     }));
     EXPECT_GT (meters, 200);
     EXPECT_EQ (juce::StringArray(), withoutType);
+    EXPECT_EQ (juce::StringArray(), narrowText);
 }
