@@ -16,7 +16,7 @@ Rules:
   "presets 76-90" comes before "presets 91-100" in the file but is page 9, so a reader must
   number the pages by DISPLAY_ORDER.
 - Every page but "home" has a "home" button at the top right and a title at the top left.
-- Controls: dials 112000, buttons 112005, meters 112003, LEDs 112006, response graphs 112010
+- Controls: dials 112000, buttons 112005, peak meters 112007 and meters 112003, LEDs 112006, response graphs 112010
   (one per equaliser page, with a GRAPH_CONTROL record), preset buttons 112012, page buttons
   112016 (PAGE_NAME), labels 112100, the picture 112101, panels 112102, lines 112103 and
   3rd-party control buttons 115000 (THIRD_PARTY="TRUE"), which drive the room's own
@@ -25,6 +25,11 @@ Rules:
   the dials are round (DIAL_TYPE 1); the buttons are flat toggles (BUTTON_TYPE 10), red while on
   and grey while off; the room's controls are flat push buttons (BUTTON_TYPE 9) that send their
   command on every press.
+- Every meter names its type (METER_TYPE), without which it would draw no segment, and is made
+  of the definition of that type: a channel's level is a vertical peak meter (3, 112007), whose
+  peak segment stays a while after the signal fell; a compressor's or limiter's gain reduction
+  is a plain vertical meter (1, 112003). Meters are METER_WIDTH wide, so that the value text
+  under the segments reads whole, and no control lies over another.
 """
 
 import argparse
@@ -80,6 +85,11 @@ GRAPH_COLOURS = 'COMP_COLOR="#FF262626" BORDER_COLOR="grey" TEXT_COLOR="white"'
 # A toggle fills with its control colour while on and its off colour while off.
 TOGGLE_COLOURS = 'COMP_COLOR="red" BORDER_COLOR="lightgrey" TEXT_COLOR="white"'
 ROUND_DIAL, TOGGLE_BUTTON, PUSH_BUTTON = 1, 10, 9
+# Meters: (object ID, METER_TYPE) of a channel's level and of a gain reduction.
+LEVEL_METER, REDUCTION_METER = (112007, 3), (112003, 1)
+# Wide enough for the value text under the segments ("-100.0dB" at the panel's font): a
+# narrower meter cut it to its first character, so +20 dB read "2".
+METER_WIDTH = 66
 
 # Parameter numbers of a parametric equaliser band (the PEQ____0 module): level, frequency,
 # Q and the band's bypass; every band has the four under its own aux.
@@ -149,9 +159,10 @@ class Page:
         self.add(115000, x, y, 120, 40, caption, 'THIRD_PARTY="TRUE" VALUE="1" BUTTON_TEXT="%s" BUTTON_ON_TEXT="%s" '
                  'BUTTON_TYPE="%d"' % (escape(caption), escape(caption), PUSH_BUTTON), raw_binding=binding)
 
-    def meter(self, x, y, caption, binding, height=120):
-        self.add(112003, x, y, 16, height, caption, 'NUM_LED="12" LED_COLOR="limegreen" LED_OFF_COLOR="darkgreen"',
-                 binding=binding)
+    def meter(self, x, y, caption, binding, form, height=120):
+        object_id, meter_type = form
+        self.add(object_id, x, y, METER_WIDTH, height, caption,
+                 'METER_TYPE="%d" NUM_LED="12" LED_COLOR="limegreen" LED_OFF_COLOR="darkgreen"' % meter_type, binding=binding)
 
     def led(self, x, y, caption, binding):
         self.add(112006, x, y, 16, 16, caption, 'LED_COLOR="red" LED_OFF_COLOR="darkred"', binding=binding)
@@ -259,7 +270,7 @@ def build_page(model, number, name) -> Page:
             x = 30 + i * 160
             page.label(x, 70, 120, "Input %d" % (c + 1))
             page.dial(x, 100, "Gain", strip["gain"])
-            page.meter(x + 90, 100, "Level", strip["meter"])
+            page.meter(x + 78, 100, "Level", strip["meter"], LEVEL_METER)
             page.button(x, 240, "Mute", strip["mute"], width=70, on_text="Muted")
             if name == "input control":
                 page.link(x, 290, 120, "input control %d" % (c + 1), "Channel %d" % (c + 1))
@@ -271,7 +282,7 @@ def build_page(model, number, name) -> Page:
             page.label(20, y + 20, 80, "Input %d" % (c + 1))
             for i, (caption, number) in enumerate((("Threshold", 0), ("Ratio", 1), ("Attack", 2), ("Release", 3))):
                 page.dial(110 + i * 90, y, caption, model.find("INPUTS", "COMPRESSOR", None, c, number), size=64)
-            page.meter(480, y, "Reduction", model.find("INPUTS", "COMPRESSOR", None, c, 4), height=80)
+            page.meter(446, y, "Reduction", model.find("INPUTS", "COMPRESSOR", None, c, 4), REDUCTION_METER, height=80)
             page.button(520, y + 20, "Bypass", model.find("INPUTS", "COMPRESSOR", None, c, 61), width=80)
             page.link(610, y + 20, 70, "input control %d" % (c + 1), "Ch %d" % (c + 1), 30)
     elif name.startswith("input control "):
@@ -281,11 +292,11 @@ def build_page(model, number, name) -> Page:
         strip = input_strip(model, c)
         if section == "":
             page.dial(30, 80, "Gain", strip["gain"])
-            page.meter(110, 80, "Level", strip["meter"])
+            page.meter(106, 80, "Level", strip["meter"], LEVEL_METER)
             page.button(30, 170, "Mute", strip["mute"], on_text="Muted")
-            page.led(110, 176, "Muted", strip["mute"])
-            page.dial(180, 80, "Delay", model.find("INPUTS", "DELAY", None, c, 0))
-            page.button(180, 170, "Bypass", model.find("INPUTS", "DELAY", None, c, 61))
+            page.led(57, 206, "Muted", strip["mute"])
+            page.dial(190, 80, "Delay", model.find("INPUTS", "DELAY", None, c, 0))
+            page.button(190, 170, "Bypass", model.find("INPUTS", "DELAY", None, c, 61))
             for i, (target, caption) in enumerate((("highshelf", "Shelves"), ("lowhighpass", "Filters"), ("PEQ", "Equaliser"))):
                 page.link(300 + i * 130, 90, 120, "%s %s" % (name, target), caption)
             page.link(300, 150, 120, "input compressor", "Compressor")
@@ -318,20 +329,20 @@ def build_page(model, number, name) -> Page:
             x = 20 + o * 84
             page.label(x, 70, 76, "Out %d" % (o + 1))
             page.dial(x, 100, "Gain", model.find("OUTPUTS", "GAIN", 0, o, 0), size=64)
-            page.meter(x + 30, 176, "Level", model.find("OUTPUTS", "METER", 1, o, 0), height=110)
+            page.meter(x + 4, 176, "Level", model.find("OUTPUTS", "METER", 1, o, 0), LEVEL_METER, height=110)
             page.button(x, 300, "Mute", model.find("OUTPUTS", "MUTE", 1, o, 0), width=64, on_text="Muted")
             page.link(x, 350, 64, "output control %d" % (o + 1), "Ch %d" % (o + 1), 36)
     elif name.startswith("output control "):
         o = int(name.split()[2]) - 1
         page.dial(30, 80, "Gain", model.find("OUTPUTS", "GAIN", 0, o, 0))
-        page.meter(110, 80, "Level", model.find("OUTPUTS", "METER", 1, o, 0))
+        page.meter(106, 80, "Level", model.find("OUTPUTS", "METER", 1, o, 0), LEVEL_METER)
         page.button(30, 170, "Mute", model.find("OUTPUTS", "MUTE", 1, o, 0), on_text="Muted")
-        page.led(110, 176, "Muted", model.find("OUTPUTS", "MUTE", 1, o, 0))
-        page.button(30, 210, "Polarity", model.find("OUTPUTS", "POLARITY", 2, o, 0), on_text="Inverted", width=90)
+        page.led(57, 206, "Muted", model.find("OUTPUTS", "MUTE", 1, o, 0))
+        page.button(30, 232, "Polarity", model.find("OUTPUTS", "POLARITY", 2, o, 0), on_text="Inverted", width=90)
         for i, (caption, keyword, index, number) in enumerate((("Delay", "DELAY", 0, 0), ("High pass", "HPF", 0, 0),
                                                                ("Low pass", "LPF", 0, 0), ("Limit", "LIMITER", None, 0))):
             page.dial(200 + i * 110, 80, caption, model.find("OUTPUTS", keyword, index, o, number))
-        page.meter(640, 80, "Reduction", model.find("OUTPUTS", "LIMITER", None, o, 2))
+        page.meter(630, 80, "Reduction", model.find("OUTPUTS", "LIMITER", None, o, 2), REDUCTION_METER)
         page.button(530, 170, "Bypass", model.find("OUTPUTS", "LIMITER", None, o, 61), width=90)
         page.link(20, 440, 160, "output control", "All outputs")
     return page
@@ -411,6 +422,23 @@ def check_links(text: str) -> List[str]:
                     key = (record.get("GRAPH_MODULE_DEF_NAME"), record.get("GRAPH_MODULE_ID"), str(band), number)
                     if number is not None and key not in addresses:
                         problems.append("%s: graph band parameter not in the parameter model: %s" % (page.get("NAME"), key))
+
+    # No control lies over another: a page is read at a glance, and a control under another
+    # takes no click. The picture, panels and lines are backgrounds that controls stand on.
+    backgrounds = {"112101", "112102", "112103"}
+    for page in device.findall("PEMBRA_PANEL"):
+        boxes = []
+        for item in page.findall("COMPONENT"):
+            if item.get("DEF_ID") in backgrounds:
+                continue
+            x, y = int(item.get("X")), int(item.get("Y"))
+            box = (x, y, x + int(item.get("WIDTH")), y + int(item.get("HEIGHT")), item.get("NAME"))
+            for other in boxes:
+                if box[0] < other[2] and other[0] < box[2] and box[1] < other[3] and other[1] < box[3]:
+                    problems.append("%s: %r lies over %r" % (page.get("NAME"), box[4], other[4]))
+            boxes.append(box)
+            if box[2] > PAGE_WIDTH or box[3] > PAGE_HEIGHT:
+                problems.append("%s: %r reaches past the page" % (page.get("NAME"), box[4]))
     return problems
 
 

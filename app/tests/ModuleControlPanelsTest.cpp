@@ -41,6 +41,7 @@
 #include "tests/support/KProcessState.h"
 #include "tests/support/KSampleSite.h"
 #include "tests/support/KScriptedDialogAnswerer.h"
+#include "tests/support/KShownParts.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/canvas/KCanvasResources.h"
@@ -191,18 +192,11 @@ namespace
     // items beside and below them.
     constexpr int panelLayoutCopies = 3;
 
-    /** An item of a shown page: what it is and where its view lies on the page. */
-    struct PanelLayoutItem
+    /** The items of the display, each named by its kind, in the bounds their views take: a
+        view is never smaller than its kind allows, whatever size the document gives it. */
+    std::vector<KTest::KShownPart> panelLayoutItems (KControlDisplay& display)
     {
-        juce::String kind;
-        juce::Rectangle<int> bounds;
-    };
-
-    /** The items of the display in the bounds their views take: a view is never smaller than
-        its kind allows, whatever size the document gives it. */
-    std::vector<PanelLayoutItem> panelLayoutItems (KControlDisplay& display)
-    {
-        std::vector<PanelLayoutItem> items;
+        std::vector<KTest::KShownPart> items;
         for (int i = 0; i < display.KgetNumChildren(); ++i)
             if (auto* view = dynamic_cast<KGUISizableComponent*> (display.KgetChild (i)->KasGUIComponent()))
             {
@@ -211,18 +205,6 @@ namespace
                                    view->getBounds() });
             }
         return items;
-    }
-
-    /** Every pair of items that lie over each other, as "first / second". */
-    juce::StringArray panelLayoutOverlaps (const std::vector<PanelLayoutItem>& items)
-    {
-        juce::StringArray overlaps;
-        for (size_t a = 0; a < items.size(); ++a)
-            for (size_t b = a + 1; b < items.size(); ++b)
-                if (items[a].bounds.intersects (items[b].bounds))
-                    overlaps.add (items[a].kind + " at " + items[a].bounds.toString() + " / " + items[b].kind + " at "
-                                  + items[b].bounds.toString());
-        return overlaps;
     }
 
     /** A device that hands out two control pages made from module templates. */
@@ -1243,7 +1225,7 @@ TEST_F (ModuleControlPanels, NoTwoItemsOfACompiledInPanelOverlap)
         display->KinstantiateContainerGUIComponent();
         const auto items = panelLayoutItems (*display);
         EXPECT_GT (items.size(), 0u);
-        EXPECT_EQ (juce::StringArray(), panelLayoutOverlaps (items));
+        EXPECT_EQ (juce::StringArray(), KTest::KfindOverlaps (items));
         // The display shows the page: it goes first.
         made.reset();
     }

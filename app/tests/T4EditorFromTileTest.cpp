@@ -4,6 +4,7 @@
 #include "app/tests/KSiteUnitsConsole.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "pages/KControlBaseComponent.h"
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KSnapshot.h"
 #include "tests/support/KUserInput.h"
 #include "ui/devicetiles/KNVPembraDSPDeviceGUIComponent.h"

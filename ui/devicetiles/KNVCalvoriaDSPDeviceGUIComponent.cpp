@@ -78,7 +78,7 @@ void KNVCalvoriaDSPDeviceGUIComponent::resized()
 {
     KNVCalvoriaDeviceGUIComponent::resized();
     if (panelButton.getParentComponent() == this)
-        panelButton.setBounds (60, getHeight() - 30, getWidth() - 120, 20);
+        panelButton.setBounds (kgetPanelButtonBounds (60));
 }
 
 void KNVCalvoriaDSPDeviceGUIComponent::buttonClicked (juce::Button* button)

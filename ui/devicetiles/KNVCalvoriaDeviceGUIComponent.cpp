@@ -334,7 +334,14 @@ void KNVCalvoriaDeviceGUIComponent::paint (juce::Graphics& g)
     if (const auto mark = KgetLockMark(); mark != KLockMark::none)
     {
         const auto& icon = mark == KLockMark::loggedIn ? gImageUnlockIcon : gImageLockIcon;
-        g.drawImageAt (icon, getWidth() - icon.getWidth() - 5, getHeight() - 5 - icon.getHeight());
+        g.drawImageAt (icon, KgetLockMarkBounds().getX(), KgetLockMarkBounds().getY());
     }
     kpaintFirmwareUpdateOverlay (g);
+}
+
+juce::Rectangle<int> KNVCalvoriaDeviceGUIComponent::KgetLockMarkBounds() const noexcept
+{
+    // Both marks are of one size; in the tile's bottom corner they would lie under the Identify button.
+    constexpr int rightMargin = 5;
+    return { getWidth() - rightMargin - gImageLockIconWidth, KgetBadgeBand().getY(), gImageLockIconWidth, gImageLockIconHeight };
 }

@@ -66,6 +66,10 @@ public:
     enum class KLockMark { none, locked, loggedIn };
     KLockMark KgetLockMark() const;
 
+    /** Where the lock mark is drawn: at the right end of the badge band, above the Identify
+        button, its right edge 5 pixels in from the tile's. */
+    juce::Rectangle<int> KgetLockMarkBounds() const noexcept;
+
     juce::ImageComponent* KgetClockOkImage() const noexcept { return clockOkImage.get(); }
     juce::ImageComponent* KgetClockWarningImage() const noexcept { return clockWarningImage.get(); }
     juce::ImageComponent* KgetOutdatedFirmwareImage() const noexcept { return outdatedFirmwareImage.get(); }

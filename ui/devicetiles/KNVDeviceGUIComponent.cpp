@@ -43,6 +43,24 @@ namespace
     constexpr int kMessageClockQuestion = 397;
     constexpr int kMessageClockWarning = 398;
 
+    // The rows under the information rows, from the tile's bottom up: the button row 20 high,
+    // its bottom 3 pixels above the tile's (the body ends 2 above it); over it, a pixel apart,
+    // the band of status badges, 14 high. At the network view's 220 by 120 the band starts a
+    // pixel below the last information row.
+    constexpr int kButtonRowHeight = 20;
+    constexpr int kButtonRowBottom = 3;
+    constexpr int kBadgeBandHeight = 14;
+    constexpr int kRowGap = 1;
+    constexpr int kBadgeHeight = 13;
+    constexpr int kConnectionLabelLeft = 6;
+    constexpr int kConnectionLabelWidth = 61;
+    constexpr int kStatusLabelWidth = 96;
+    constexpr int kStatusLabelRightGap = 4; ///< before the place of the Dante mark
+    constexpr int kIdentifyWidth = 40;
+    constexpr int kIdentifyRightMargin = 10;
+    // Between the panel button and what stands beside it in the button row.
+    constexpr int kButtonGap = 4;
+
     constexpr juce::uint32 kYellow = 0xffffff00;
     constexpr juce::uint32 kRed = 0xffff0000;
 
@@ -614,9 +632,14 @@ void KNVDeviceGUIComponent::resized()
     place (clockOkImage.get(), gImageClockOkIcon.getWidth(), gImageClockOkIcon.getHeight());
     place (clockWarningImage.get(), gImageClockWarningIcon.getWidth(), gImageClockWarningIcon.getHeight());
 
+    iconRowEnd = x;
+
+    // The badges stand in their band, above the buttons and clear of the information rows.
+    const auto band = KgetBadgeBand();
     if (connectionLabel != nullptr)
-        connectionLabel->setBounds (6, 19, 61, 13);
-    const juce::Rectangle<int> statusLabel (w - gImageDanteIconWidth - 100, 19, 96, 13);
+        connectionLabel->setBounds (kConnectionLabelLeft, band.getY(), kConnectionLabelWidth, kBadgeHeight);
+    const juce::Rectangle<int> statusLabel (w - gImageDanteIconWidth - kStatusLabelRightGap - kStatusLabelWidth, band.getY(),
+                                            kStatusLabelWidth, kBadgeHeight);
     if (samplingRateLabel != nullptr)
         samplingRateLabel->setBounds (statusLabel);
     if (loadingLabel != nullptr)
@@ -630,7 +653,24 @@ void KNVDeviceGUIComponent::resized()
         recoveryOverlay->setBounds (0, 0, w, h);
     if (progressBar != nullptr)
         progressBar->setBounds (37, 2, w - 40, 15);
-    identifyButton.setBounds (w - 50, h - 30, 40, 20);
+    identifyButton.setBounds (KgetButtonRow().removeFromRight (kIdentifyWidth + kIdentifyRightMargin).withTrimmedRight (kIdentifyRightMargin));
+}
+
+juce::Rectangle<int> KNVDeviceGUIComponent::KgetButtonRow() const noexcept
+{
+    return { 0, getHeight() - kButtonRowBottom - kButtonRowHeight, getWidth(), kButtonRowHeight };
+}
+
+juce::Rectangle<int> KNVDeviceGUIComponent::KgetBadgeBand() const noexcept
+{
+    return { 0, KgetButtonRow().getY() - kRowGap - kBadgeBandHeight, getWidth(), kBadgeBandHeight };
+}
+
+juce::Rectangle<int> KNVDeviceGUIComponent::kgetPanelButtonBounds (int left) const noexcept
+{
+    const int from = juce::jmax (left, iconRowEnd + kButtonGap);
+    const int to = identifyButton.getX() - kButtonGap;
+    return KgetButtonRow().withLeft (from).withRight (juce::jmax (from, to));
 }
 
 void KNVDeviceGUIComponent::paint (juce::Graphics& g)

@@ -146,6 +146,14 @@ public:
         without a device. */
     std::vector<KInfoRow> KgetInfoRows() const;
 
+    /** The tile's rows below its information rows, from the bottom up: the button row
+        (Identify at its right end, a processor's panel button, the status icons from the left)
+        and above it the band of status badges (the connection label at its left, the loading
+        and sampling-rate labels, the family's lock mark at its right). At the network view's
+        tile size none of them lies over another or over the information rows. */
+    juce::Rectangle<int> KgetButtonRow() const noexcept;
+    juce::Rectangle<int> KgetBadgeBand() const noexcept;
+
     KPhysicalDevice* KgetPhysicalDevice() const noexcept { return device; }
     bool KisFirmwareUpdateShown() const noexcept { return firmwareUpdateInProgress; }
     juce::TextButton& KgetIdentifyButton() noexcept { return identifyButton; }
@@ -279,6 +287,10 @@ protected:
     double progressValue = 0.0;
     juce::TextButton identifyButton;
 
+    /** Where a processor tile's panel button goes in the button row: from left, or past the
+        status icons where they reach further, to a gap before the Identify button. */
+    juce::Rectangle<int> kgetPanelButtonBounds (int left) const noexcept;
+
     /** Shows the child on the tile (made visible, added, under the identify button) or takes
         it off (kept for later). */
     void kshowChild (juce::Component& child, bool show);
@@ -336,6 +348,7 @@ private:
     void kshowLoadingLabel (bool error);
 
     std::vector<KNVDeviceGUIComponentListener*> nvListeners;
+    int iconRowEnd = 0; ///< the right edge of the last status icon shown, as last laid out
 
     JUCE_DECLARE_NON_COPYABLE (KNVDeviceGUIComponent)
 };

@@ -53,7 +53,7 @@ void KNVGallentaDSPDeviceGUIComponent::resized()
 {
     KNVDeviceGUIComponent::resized();
     if (khasPanelButton())
-        panelButton.setBounds (40, getHeight() - 30, getWidth() - 80, 20);
+        panelButton.setBounds (kgetPanelButtonBounds (40));
 }
 
 void KNVGallentaDSPDeviceGUIComponent::mouseDoubleClick (const juce::MouseEvent&)

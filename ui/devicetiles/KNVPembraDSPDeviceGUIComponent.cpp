@@ -99,7 +99,7 @@ void KNVPembraDSPDeviceGUIComponent::resized()
 {
     KNVPembraDeviceGUIComponent::resized();
     if (khasPanelButton())
-        panelButton.setBounds (40, getHeight() - 30, getWidth() - 80, 20);
+        panelButton.setBounds (kgetPanelButtonBounds (40));
 }
 
 void KNVPembraDSPDeviceGUIComponent::mouseDoubleClick (const juce::MouseEvent&)

@@ -43,6 +43,10 @@ KEY_TEXT, KEY_BYTE, KEY_INT32 = 12, 2, 8
 PUSH, TOGGLE, IMAGE_PUSH, IMAGE_TOGGLE = 1, 4, 7, 8
 # Dial kinds: horizontal slider, vertical fader, option dial.
 SLIDER, FADER, OPTIONS = 3, 2, 7
+# Meter kinds: vertical and horizontal, without a held peak: the device's readings (a battery, a
+# signal strength, a load) come with its polls seconds apart, so a peak held for two seconds
+# would show nothing a poll does not.
+VERTICAL_METER, HORIZONTAL_METER = 1, 2
 
 PAGE_SIZE = (800, 600)
 CHANNELS_PER_PAGE, MAX_PAGES = 16, 4
@@ -271,6 +275,10 @@ def _control(page, protocol_id, control, x, y, width, height, channel, descripti
         # would have almost no travel.
         style = FADER if control.style == SLIDER and channel is not None else control.style
         extra.append(("DIAL_TYPE", style))
+    elif control.kind == METER:
+        # Without a type a meter draws no segment: a channel's meter stands in its column, a
+        # device-wide one lies across its row.
+        extra.append(("METER_TYPE", VERTICAL_METER if channel is not None else HORIZONTAL_METER))
     elif control.kind == TEXT_BOX:
         extra.append(("TEXT_VT", 2 if control.decimals else 0))
     page.add(control.kind, x, y, width, height, control.row, extra, _binding(protocol_id, control, channel, description))

@@ -27,8 +27,8 @@ The controls are those of the module pages (module_pages.Parameter picks the kin
 import re
 
 from xmlform import GenerationError, attributes, document
-from families.module_pages import (CAPTION_WIDTH, CAPTION_X, GAP, LAMP, METER, NARROW, ROW_HEIGHT, ROW_PITCH, SLIDER,
-                                   WIDE, ExpandablePage, Parameter, colours, control_class, control_height, style)
+from families.module_pages import (CAPTION_WIDTH, CAPTION_X, GAP, LAMP, METER, METERS, NARROW, ROW_HEIGHT, ROW_PITCH,
+                                   SLIDER, WIDE, ExpandablePage, Parameter, colours, control_class, control_height, style)
 
 FOLDER = "panels"
 # Property panels are control-panel documents.
@@ -149,7 +149,7 @@ class _Panel(ExpandablePage):
                 raise GenerationError("%s of %s is set per channel, not once" % (name, module_name))
             height = control_height(parameter.kind(False))
             self.caption(name, height)
-            width = WIDE if parameter.kind(False) in (SLIDER, METER) else parameter.width(False, NARROW)
+            width = WIDE if parameter.kind(False) in (SLIDER,) + METERS else parameter.width(False, NARROW)
             self.control(module_name, parameter, CONTROL_X, self.y, width, None)
             self.next_row(height)
 
@@ -202,7 +202,7 @@ class _Panel(ExpandablePage):
         # The figure comes from the processor's own report, not from a module parameter.
         height = control_height(METER)
         self.caption("System Load", height)
-        self.item(METER, CONTROL_X, self.y, WIDE, height, "System Load", [("NON_CONTROLLABLE", "TRUE")])
+        self.item(METER, CONTROL_X, self.y, WIDE, height, "System Load", style(METER, None) + [("NON_CONTROLLABLE", "TRUE")])
         self.next_row(height)
 
     def section(self, heading, module_name, names, repeated):

@@ -17,7 +17,11 @@ meter 40, everything else a row of 20), and each row as tall as its control, wit
 level with the control's middle, so that no view reaches into the next row. Each dial names its
 style (DIAL_TYPE) and each button its style
 (BUTTON_TYPE), so that it shows the module's value and a click changes it: a button without a
-style loads as none and does nothing. A button is flat and names the state it shows (the value's
+style loads as none and does nothing. Each meter names its type (METER_TYPE) and is made of the
+definition of that type, as its view draws no segment without one: a meter lies across its row;
+a signal's level (a parameter named "... Level") holds its peak segment a while after the
+signal fell (the horizontal peak meter), any other reading (a gain reduction, a count, a
+temperature) is a plain horizontal meter. A button is flat and names the state it shows (the value's
 own texts, such as "Active" and "Bypassed", else "Off" and "On"); an on/off value is red while on
 and grey while off, two named settings are both grey (neither is "on"); an action button names
 the action. An option dial or a button is as wide as its longest text needs; in a section that
@@ -38,6 +42,7 @@ PAGE_XML_TYPE = 3
 PAGE_ID, PAGE_DEFINITION = 130021, "PEMBRA_EXPANABLE_PANEL"
 
 SLIDER, METER, TOGGLE, LAMP, VALUE_DIAL, OPTION_DIAL, LABEL = 112002, 112004, 112005, 112006, 112009, 112011, 112100
+LEVEL_METER = 112008
 # A momentary button is the button control (112005) in another style.
 MOMENTARY = "momentary"
 # A dial draws the style its DIAL_TYPE names and nothing without one: a slider lies across its
@@ -47,13 +52,17 @@ DIAL_TYPES = {SLIDER: 3, VALUE_DIAL: 4, OPTION_DIAL: 7}
 # button (13), on while held; they fill with the control colour while on, the off colour while off.
 BUTTON_TYPES = {TOGGLE: 10, MOMENTARY: 13}
 BUTTON_ON_COLOUR, BUTTON_OFF_COLOUR = "red", "grey"
+# A meter draws the segments of the type its METER_TYPE names: horizontal (2) or horizontal
+# with a held peak (4).
+METER_STYLES = {METER: 2, LEVEL_METER: 4}
+METERS = tuple(METER_STYLES)
 
 GAP = 10
 ROW_HEIGHT, ROW_PITCH = 20, 30
 # The least height the view of a kind draws, whatever the document gives it: a dial at least
 # 30 pixels, a meter 40. A box written smaller grows to it on the page, over the row below, so
 # a control is written at this height and its row is as tall as its tallest control.
-LEAST_HEIGHTS = {SLIDER: 30, VALUE_DIAL: 30, OPTION_DIAL: 30, METER: 40}
+LEAST_HEIGHTS = {SLIDER: 30, VALUE_DIAL: 30, OPTION_DIAL: 30, METER: 40, LEVEL_METER: 40}
 CAPTION_X, CAPTION_WIDTH = 10, 210
 CONTROL_X = CAPTION_X + CAPTION_WIDTH + GAP
 WIDE, NARROW, CELL = 240, 120, 60
@@ -70,6 +79,8 @@ METER_TYPES = (1, 5, 9)
 ACTION_TYPE = 8
 # Value types: a boolean is an on/off value.
 BOOLEAN_TYPE = 1
+# A meter of a parameter so named shows a signal's level.
+LEVEL_SUFFIX = "Level"
 
 MODULE, CHANNEL, AUX, CROSSPOINT = "module", "channel", "aux", "crosspoint"
 POLICY_SECTION = {"MODULE": MODULE, "CHANNEL": CHANNEL, "AUX": AUX, "CHANNEL_AUX": CROSSPOINT}
@@ -100,10 +111,13 @@ class Parameter:
         self.choices = mapped and not self.switch
         self.choice_texts = _choice_texts(element)
         self.meter = not aw and self.module_type in METER_TYPES
+        self.level = self.meter and self.name.endswith(LEVEL_SUFFIX)
 
     def kind(self, repeated):
         if self.meter:
-            return LAMP if self.switch else METER
+            if self.switch:
+                return LAMP
+            return LEVEL_METER if self.level else METER
         if self.switch:
             return TOGGLE
         if self.action:
@@ -161,9 +175,11 @@ def control_height(kind):
 
 def style(kind, parameter):
     """The style attributes of a control of that kind: a dial's DIAL_TYPE, a button's
-    BUTTON_TYPE with its labels and off colour."""
+    BUTTON_TYPE with its labels and off colour, a meter's METER_TYPE."""
     if kind in DIAL_TYPES:
         return [("DIAL_TYPE", DIAL_TYPES[kind])]
+    if kind in METER_STYLES:
+        return [("METER_TYPE", METER_STYLES[kind])]
     if kind in BUTTON_TYPES:
         off, on = parameter.button_labels()
         return [("BUTTON_TEXT", off), ("BUTTON_ON_TEXT", on), ("BUTTON_OFF_COLOR", BUTTON_OFF_COLOUR),
@@ -268,7 +284,7 @@ class _Page(ExpandablePage):
         for parameter in parameters:
             height = control_height(parameter.kind(False))
             self.caption(parameter.name, height)
-            width = WIDE if parameter.kind(False) in (SLIDER, METER) else parameter.width(False, NARROW)
+            width = WIDE if parameter.kind(False) in (SLIDER,) + METERS else parameter.width(False, NARROW)
             self.control(parameter, CONTROL_X, self.y, width, None, 255)
             self.next_row(height)
 

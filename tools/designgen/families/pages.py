@@ -107,7 +107,10 @@ def _page(page_id, name, size, rows, picture=None):
 GALLENTA_PAGE = ("Kelvan_GALLENTA.xml", "Gallenta Unit")
 GALLENTA_CHANNELS = 8
 EXPANDABLE_PAGE, EXPANDABLE_XML_TYPE = 130021, 3
-GALLENTA_LABEL, GALLENTA_SLIDER, GALLENTA_METER, GALLENTA_VALUE_DIAL = 112100, 112002, 112004, 112009
+GALLENTA_LABEL, GALLENTA_SLIDER, GALLENTA_METER, GALLENTA_VALUE_DIAL = 112100, 112002, 112007, 112009
+# The input meters stand side by side in the channels' columns: vertical meters that hold their
+# peak segment a while after the signal fell (METER_TYPE 3), without which they draw no segment.
+GALLENTA_METER_STYLE = 3
 # A dial draws the style its DIAL_TYPE names and nothing without one: the trims show their value
 # as text (4), the tone and master gains are sliders across their row (3).
 GALLENTA_TRIM_STYLE, GALLENTA_SLIDER_STYLE = 4, 3
@@ -140,7 +143,8 @@ def _gallenta_page():
         caption(130 + 50 * k, 40, 40, str(k + 1))
     caption(10, 70, 110, "Input level")
     for k in range(GALLENTA_CHANNELS):
-        add(GALLENTA_METER, 130 + 50 * k, 70, 40, 80, "Input level %d" % (k + 1), [("NON_CONTROLLABLE", "TRUE")],
+        add(GALLENTA_METER, 130 + 50 * k, 70, 40, 80, "Input level %d" % (k + 1),
+            [("METER_TYPE", GALLENTA_METER_STYLE), ("NON_CONTROLLABLE", "TRUE")],
             ("InputMeter", "value", k))
     caption(10, 160, 110, "Output trim")
     for k in range(GALLENTA_CHANNELS):

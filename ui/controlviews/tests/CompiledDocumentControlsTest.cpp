@@ -2,19 +2,22 @@
 #include "model/KObjectFactory.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlDialComponent.h"
+#include "pages/KControlMeterComponent.h"
 #include "tests/support/KSampleSite.h"
 #include "ui/controlviews/KGUIControlDialComponent.h"
+#include "ui/controlviews/KGUIControlMeterComponent.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-// Every button and dial of every document compiled into the program (module and block panels,
-// device pages, the processor's panel, pages of other makers' devices), loaded as a page loads
-// it and laid out at the size its document gives: a control without a style draws nothing and
-// takes no click, a toggle that looks the same on and off cannot tell the user its state, and a
-// slider whose cap has no height or no way to go cannot be dragged.
+// Every button, dial and meter of every document compiled into the program (module and block
+// panels, device pages, the processor's panel, pages of other makers' devices), loaded as a page
+// loads it and laid out at the size its document gives: a control without a style draws nothing
+// and takes no click, a toggle that looks the same on and off cannot tell the user its state, a
+// slider whose cap has no height or no way to go cannot be dragged, and a meter without a type
+// stays a plain bar whatever level its unit reports.
 namespace
 {
     // Controls and drawing items of pages are numbered in this span (the object ID table).
@@ -22,6 +25,11 @@ namespace
     constexpr int compiledControlsLastID = 116006;
     // A slider's cap travels at least this share of its box along its rail.
     constexpr double compiledControlsLeastTravel = 0.4;
+    // The fewest segments a meter shows between silence and its top, and the least size of one.
+    constexpr int compiledControlsLeastSegments = 6;
+    constexpr int compiledControlsLeastSegmentSize = 2;
+    // The meter view's margin on either side of its value text.
+    constexpr int compiledControlsMeterMargin = 5;
 
     /** The XML documents compiled into the program, parsed. */
     std::vector<std::unique_ptr<juce::XmlElement>> compiledControlsDocuments()
@@ -114,6 +122,15 @@ namespace
         return true;
     }
 
+    /** Puts the view on the page and lets it take its control's values, as a page shows it. */
+    void compiledControlsShow (juce::Component& page, KGUIControlComponent& view)
+    {
+        view.KobjectInitialize();
+        page.addAndMakeVisible (view);
+        view.KsetDisplayMode (1, false);
+        view.KrefreshFromModel();
+    }
+
     class CompiledDocumentControls : public ::testing::Test
     {
     protected:
@@ -157,10 +174,7 @@ TEST_F (CompiledDocumentControls, EveryDialHasAStyleAndEverySliderACapWithAWayTo
                       + std::to_string (dial.KgetHeight()));
         ++sliders;
         KGUIControlDialComponent view (&dial);
-        view.KobjectInitialize();
-        page.addAndMakeVisible (view);
-        view.KsetDisplayMode (1, false);
-        view.KrefreshFromModel();
+        compiledControlsShow (page, view);
         EXPECT_EQ (dial.KgetWidth(), view.getWidth());
 
         auto* cap = view.KgetMainThumb();
@@ -182,4 +196,46 @@ TEST_F (CompiledDocumentControls, EveryDialHasAStyleAndEverySliderACapWithAWayTo
     }));
     EXPECT_GT (sliders, 1000);
     EXPECT_EQ (juce::StringArray(), withoutStyle);
+}
+
+TEST_F (CompiledDocumentControls, EveryMeterHasATypeAndLaysItsSegmentsAlongItsLength)
+{
+    ASSERT_NE (nullptr, site.KgetProject()) << site.KgetFailure();
+    page.setSize (2000, 2000);
+    int meters = 0;
+    juce::StringArray withoutType, narrowText;
+    ASSERT_TRUE (compiledControlsVisit<KControlMeterComponent> ([&] (KControlMeterComponent& meter, const juce::String& where) {
+        ++meters;
+        const int type = meter.KgetMeterType();
+        if (type < 1 || type > 4)
+        {
+            withoutType.add (where + " type " + juce::String (type));
+            return;
+        }
+
+        SCOPED_TRACE (where.toStdString() + " type " + std::to_string (type) + " in " + std::to_string (meter.KgetWidth()) + " x "
+                      + std::to_string (meter.KgetHeight()));
+        const bool vertical = type == 1 || type == 3;
+        EXPECT_EQ (vertical, meter.KgetHeight() > meter.KgetWidth()) << "the segments lie across the meter's box";
+
+        KGUIControlMeterComponent view (&meter);
+        compiledControlsShow (page, view);
+        EXPECT_EQ (type, view.KgetMeterType());
+        EXPECT_GE (view.KgetSegmentCount(), compiledControlsLeastSegments);
+        EXPECT_GE (view.KgetSegmentWidth(), compiledControlsLeastSegmentSize);
+        EXPECT_GE (view.KgetSegmentHeight(), compiledControlsLeastSegmentSize);
+        const auto area = view.getLocalBounds();
+        EXPECT_TRUE (area.contains (view.KgetSegmentBounds (1))) << view.KgetSegmentBounds (1).toString();
+        EXPECT_TRUE (area.contains (view.KgetSegmentBounds (view.KgetSegmentCount()))) << view.KgetSegmentBounds (view.KgetSegmentCount()).toString();
+
+        // The value under the segments reads whole at the loud end of the range: a meter too
+        // narrow for it showed +20 dB as "2".
+        const auto loudest = meter.KgetDSPValueText (meter.KgetEffectiveMaximum());
+        if (juce::Font ((float) meter.KgetFontSize()).getStringWidthFloat (loudest) > (float) (view.getWidth() - 2 * compiledControlsMeterMargin))
+            narrowText.add (where + " \"" + loudest + "\" in " + juce::String (view.getWidth()));
+        page.removeChildComponent (&view);
+    }));
+    EXPECT_GT (meters, 200);
+    EXPECT_EQ (juce::StringArray(), withoutType);
+    EXPECT_EQ (juce::StringArray(), narrowText);
 }

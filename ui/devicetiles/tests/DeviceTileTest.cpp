@@ -262,7 +262,7 @@ TEST_P (DeviceTileConnectionTest, ConnectionStateSetsTheLabel)
     }
     ASSERT_TRUE (tile->KisShown (tile->KgetConnectionLabel()));
     EXPECT_EQ (tile->KgetConnectionLabel()->getText(), c.text);
-    EXPECT_EQ (tile->KgetConnectionLabel()->getBounds(), juce::Rectangle<int> (6, 19, 61, 13));
+    EXPECT_EQ (tile->KgetConnectionLabel()->getBounds(), juce::Rectangle<int> (6, 82, 61, 13));
 }
 
 INSTANTIATE_TEST_SUITE_P (States, DeviceTileConnectionTest, testing::Values (
@@ -352,7 +352,7 @@ TEST (DeviceTileLayoutTest, OnlyShownIconsTakeAPlaceInTheRow)
 
     tile->KupdateStatusWord (0x8000);
     EXPECT_EQ (tile->KgetAmpWarningImage()->getX(), 8);
-    EXPECT_EQ (tile->KgetIdentifyButton().getBounds(), juce::Rectangle<int> (170, 80, 40, 20));
+    EXPECT_EQ (tile->KgetIdentifyButton().getBounds(), juce::Rectangle<int> (170, 97, 40, 20));
 }
 
 struct ClockCase

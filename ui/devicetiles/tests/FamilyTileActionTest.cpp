@@ -239,8 +239,8 @@ TEST_P (ProcessorTileAccessTest, PanelButtonFollowsEveryStatusChange)
         button = &pembra->KgetPanelButton();
         tile = std::move (pembra);
     }
-    tile->setSize (220, 110);
-    EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (40, 80, 140, 20));
+    tile->setSize (KTileTest::kTileWidth, KTileTest::kTileHeight);
+    EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (40, 97, 126, 20));
     EXPECT_FALSE (button->isEnabled()) << "disabled until the first status change";
 
     tile->KdeviceStateChanged (device.get(), c.state);
@@ -264,6 +264,35 @@ INSTANTIATE_TEST_SUITE_P (States, ProcessorTileAccessTest, testing::Values (
     AccessCase { "Gallenta not ready", true, true, 2, 0, nullptr, false, "Open Device Panel", "Device not Ready." },
     AccessCase { "Gallenta offline", true, false, 1, 0, nullptr, false, "Open Device Panel", "Device not Online." }),
     [] (const testing::TestParamInfo<AccessCase>& info) { return "case" + std::to_string (info.index); });
+
+// A processor tile's panel button stands between the status icons and the Identify button:
+// where more icons show than the room at its left takes, it starts past them, so that no icon
+// lies under it.
+TEST (ProcessorTileLayoutTest, ThePanelButtonStandsBetweenTheIconsAndIdentify)
+{
+    KTileTest::KWorld world;
+    KPembraDSPPhysicalDevice processor (world.proxy.get());
+    KNVPembraDSPDeviceGUIComponent tile (&processor);
+    tile.setSize (KTileTest::kTileWidth, KTileTest::kTileHeight);
+    const struct
+    {
+        juce::uint32 status;
+        int left;
+    } cases[] = { { 0, 40 },
+                  { 0x4 | 0x2000, 40 },
+                  { 0x4 | 0x2000 | 0x8000, 8 + gImageMuteIconWidth + 2 * gImageWarningIconWidth + 4 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        tile.KupdateStatusWord (c.status);
+        const auto button = tile.KgetPanelButton().getBounds();
+        EXPECT_EQ (c.left, button.getX());
+        EXPECT_EQ (tile.KgetIdentifyButton().getX() - 4, button.getRight());
+        EXPECT_EQ (tile.KgetButtonRow().getY(), button.getY());
+        for (auto* icon : { tile.KgetMuteImage(), tile.KgetUpgradeFailedImage(), tile.KgetAmpWarningImage() })
+            EXPECT_FALSE (tile.KisShown (icon) && icon->getBounds().intersects (button)) << icon->getBounds().toString();
+    }
+}
 
 // A unit's proxy starts reading the unit as soon as it is made, and the network view makes the
 // unit's tile later: a tile made for a unit whose proxy already reached its state shows that
@@ -324,7 +353,7 @@ TEST_P (ProcessorTilePanelClickTest, OpensThePanelOrOffersTheSettingsReload)
     std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (c.tileID, nullptr, device.get()));
     auto* tile = dynamic_cast<KNVDeviceGUIComponent*> (made.get());
     ASSERT_NE (tile, nullptr);
-    tile->setSize (220, 110);
+    tile->setSize (KTileTest::kTileWidth, KTileTest::kTileHeight);
     tile->KdeviceStateChanged (device.get(), 1);
     PanelRequests view;
     tile->KaddNVListener (&view);

@@ -43,7 +43,7 @@ TEST (FamilyTileWindowTest, ProcessorTileMutesFromItsMenuAndOpensSetupOnDoubleCl
     world.proxy->KsetProxyState (1);
     KCalvoriaDSPPhysicalDevice processor (world.proxy.get());
     KNVCalvoriaDSPDeviceGUIComponent tile (&processor);
-    tile.setSize (220, 110);
+    tile.setSize (KTileTest::kTileWidth, KTileTest::kTileHeight);
     KTest::KOnDesktop shown (tile);
     std::vector<KPhysicalDevice*> opened;
     KDeviceTiles::KsetDeviceSetupOpener ([&] (KPhysicalDevice* device) { opened.push_back (device); });
@@ -68,7 +68,7 @@ TEST (FamilyTileWindowTest, PembraProcessorInRecoveryOffersOnlyRecoveryAndIgnore
     world.record().KsetStatus (0x800);
     KPembraDSPPhysicalDevice processor (world.proxy.get());
     KNVPembraDSPDeviceGUIComponent tile (&processor);
-    tile.setSize (220, 110);
+    tile.setSize (KTileTest::kTileWidth, KTileTest::kTileHeight);
     KTest::KOnDesktop shown (tile);
     std::vector<KPhysicalDevice*> opened;
     KDeviceTiles::KsetDeviceSetupOpener ([&] (KPhysicalDevice* device) { opened.push_back (device); });
@@ -109,7 +109,7 @@ TEST (FamilyTileSnapshotTest, OneTileOfEveryFamily)
                                   "Tapview", "Brastel", "Varlink (no proxy)" };
 
     juce::Component view;
-    view.setSize (3 * 230 + 10, 3 * 120 + 10);
+    view.setSize (3 * 230 + 10, 3 * 130 + 10);
     std::vector<std::unique_ptr<KBaseObject>> tiles;
     for (size_t i = 0; i < devices.size(); ++i)
     {
@@ -118,7 +118,7 @@ TEST (FamilyTileSnapshotTest, OneTileOfEveryFamily)
         tiles.emplace_back (KBaseObject::KcreateObject (tileIDs[i], nullptr, devices[i].get()));
         auto* tile = dynamic_cast<KNVDeviceGUIComponent*> (tiles.back().get());
         ASSERT_NE (tile, nullptr) << tileIDs[i];
-        tile->setBounds (10 + (int) (i % 3) * 230, 10 + (int) (i / 3) * 120, 220, 110);
+        tile->setBounds (10 + (int) (i % 3) * 230, 10 + (int) (i / 3) * 130, KTileTest::kTileWidth, KTileTest::kTileHeight);
         view.addAndMakeVisible (tile);
         tile->KobtainDataFromModel();
         tile->KdeviceStateChanged (devices[i].get(), 1);
@@ -171,7 +171,7 @@ TEST (FamilyTileWindowTest, AdapterSetupOpensFromTheMenuItemAndTheDoubleClick)
     std::unique_ptr<KBaseObject> made (KBaseObject::KcreateObject (410010, nullptr, &adapter));
     auto* tile = dynamic_cast<KNVDeviceGUIComponent*> (made.get());
     ASSERT_NE (tile, nullptr);
-    tile->setSize (220, 110);
+    tile->setSize (KTileTest::kTileWidth, KTileTest::kTileHeight);
     KTest::KOnDesktop shown (*tile);
     auto* dialog = KVarlinkDeviceSetupDialog::KgetInstance();
 

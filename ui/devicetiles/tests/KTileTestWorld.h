@@ -25,6 +25,10 @@
 // answers them as told.
 namespace KTileTest
 {
+    /** The size the network view gives every tile. */
+    inline constexpr int kTileWidth = 220;
+    inline constexpr int kTileHeight = 120;
+
     class KRecordingProxy : public KCalvoriaDeviceProxy
     {
     public:
@@ -190,7 +194,7 @@ namespace KTileTest
             if (tile == nullptr)
                 return {};
             made.release();
-            tile->setSize (220, 110);
+            tile->setSize (kTileWidth, kTileHeight);
             return std::unique_ptr<KNVDeviceGUIComponent> (tile);
         }
 

@@ -22,7 +22,7 @@ namespace
             image = world.folder.KgetFolder().getChildFile (fileName);
             EXPECT_TRUE (image.replaceWithText ("image"));
             tile = std::make_unique<KTileTest::KFlowTile> (world.device.get());
-            tile->setSize (220, 110);
+            tile->setSize (KTileTest::kTileWidth, KTileTest::kTileHeight);
         }
 
         // The flows reuse the console's cached dialogs; they go before the device does.
