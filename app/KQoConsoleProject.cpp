@@ -2,7 +2,7 @@
 #include "app/KQoConsoleParts.h"
 #include "foundation/KOutsideXml.h"
 #include "foundation/KReadRecord.h"
-#include "foundation/KRegularFile.h"
+#include "foundation/KSafeFileSave.h"
 
 // The project life-cycle: open, check, load, new, save, save as and close, and the project panels' requests.
 
@@ -10,14 +10,11 @@ using namespace KQoConsoleParts;
 
 namespace
 {
-    // The box of a failed save says why when the file chosen is no file to replace (a folder,
-    // a named pipe, a device); any other failure is in the log.
-    void showSaveFailed (const juce::File& file)
+    // The box of a failed save says why the file system refused it, naming the file or the
+    // backup: a fresh home has no log to look in.
+    void showSaveFailed (const KSaveFailureRecord& record)
     {
-        auto message = KUtility::KgetLocalizedMessageText (kMessageSaveFailed);
-        if (! KUtility::KisRegularFileOrAbsent (file))
-            message << "\n\n" << KUtility::KgetLocalizedMessageText (KUtility::kMessageFileNotWritable);
-        KUtility::KshowWarningOkCancelBox (message);
+        KUtility::KshowWarningOkCancelBox (record.KexplainFailure (KUtility::KgetLocalizedMessageText (kMessageSaveFailed)));
     }
 }
 
@@ -133,9 +130,10 @@ bool KQoConsole::ksaveProject()
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return ksaveProjectAs();
 
+    const KSaveFailureRecord record;
     if (! project->KsaveProjectXML (juce::File (path)))
     {
-        showSaveFailed (juce::File (path));
+        showSaveFailed (record);
         return false;
     }
 
@@ -163,11 +161,12 @@ bool KQoConsole::ksaveProjectAs()
     project->KsetName (file.getFileNameWithoutExtension());
     project->KgenerateProjectID();
 
+    const KSaveFailureRecord record;
     if (! project->KsaveProjectXML (file))
     {
         project->KsetName (formerName);
         project->KsetProjectID (formerID);
-        showSaveFailed (file);
+        showSaveFailed (record);
         return false;
     }
 

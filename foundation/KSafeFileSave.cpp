@@ -1,5 +1,6 @@
 #include "foundation/KSafeFileSave.h"
 
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KRegularFile.h"
 #include "foundation/KXmlEnvelope.h"
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -81,6 +83,7 @@ namespace
     {
         juce::File file;
         mode_t defaultMode = 0;
+        int error = 0;  // why none could be made
     };
 
     // Made only where nothing is (no file, folder or link of the user is opened or replaced);
@@ -96,19 +99,20 @@ namespace
             {
                 struct stat info {};
                 const bool made = ::fstat (fd, &info) == 0 && ::fchmod (fd, S_IRUSR | S_IWUSR) == 0;
+                const int error = errno;
                 ::close (fd);
                 if (made)
                     return { candidate, (mode_t) (info.st_mode & 0777) };
 
                 candidate.deleteFile();
-                break;
+                return { {}, 0, error };
             }
 
             if (errno != EEXIST)
-                break;
+                return { {}, 0, errno };
         }
 
-        return {};
+        return { {}, 0, EEXIST };
     }
 
     // The finished temporary file takes the mode of the file it stands for (and its owner and
@@ -138,22 +142,29 @@ namespace
         explicit CheckedOutputStream (juce::OutputStream& destination) : out (destination) {}
 
         void flush() override { out.flush(); }
-        bool setPosition (juce::int64 position) override { return remember (out.setPosition (position)); }
+        bool setPosition (juce::int64 position) override { errno = 0; return remember (out.setPosition (position)); }
         juce::int64 getPosition() override { return out.getPosition(); }
-        bool write (const void* data, size_t numBytes) override { return remember (out.write (data, numBytes)); }
-        bool writeRepeatedByte (juce::uint8 byte, size_t numBytes) override { return remember (out.writeRepeatedByte (byte, numBytes)); }
+        bool write (const void* data, size_t numBytes) override { errno = 0; return remember (out.write (data, numBytes)); }
+        bool writeRepeatedByte (juce::uint8 byte, size_t numBytes) override { errno = 0; return remember (out.writeRepeatedByte (byte, numBytes)); }
 
         bool KeveryWriteSucceeded() const noexcept { return ok; }
+
+        /** Why the first write failed; 0 while none did. */
+        int KgetError() const noexcept { return error; }
 
     private:
         bool remember (bool result) noexcept
         {
+            // A write the disk cut short sets no error: the disk took no more.
+            if (! result && ok)
+                error = errno != 0 ? errno : ENOSPC;
             ok = ok && result;
             return result;
         }
 
         juce::OutputStream& out;
         bool ok = true;
+        int error = 0;
     };
 
     // The file that a save replaces: a symbolic link is followed to the file it names, so that
@@ -182,17 +193,22 @@ namespace
     }
 
     // Flushes and closes the stream; true when every byte handed to it is on the disk (the
-    // stream does not record a write that the disk cut short).
-    bool finishWriting (std::unique_ptr<juce::FileOutputStream>& stream, const juce::File& file)
+    // stream does not record a write that the disk cut short), else false with the reason.
+    bool finishWriting (std::unique_ptr<juce::FileOutputStream>& stream, const juce::File& file, int& error)
     {
-        if (stream == nullptr)
-            return false;
-
         const auto handed = stream->getPosition();
+        errno = 0;
         stream->flush();
         const bool flushed = stream->getStatus().wasOk();
+        error = errno;
         stream.reset();
-        return flushed && file.getSize() == handed;
+        if (flushed && file.getSize() == handed)
+            return true;
+
+        // A flush cut short, like a size that falls short, means the disk took no more.
+        if (flushed || error == 0)
+            error = ENOSPC;
+        return false;
     }
 
     // Writes what a save puts into its freshly made temporary file; K_SAVE_OK or the failed step.
@@ -200,25 +216,36 @@ namespace
 
     // Makes a temporary file in the folder and has it filled, flushed to the disk and given
     // the mode of modeSource (the default mode when that is no file). K_SAVE_OK with the file
-    // in made, or the failed step with nothing left behind.
+    // in made, or the failed step with nothing left behind and the system's reason in error
+    // (0 when the writer gave up by itself).
     KSaveResult fillTemporaryFile (const juce::File& folder, const juce::String& kindFileName, const TemporaryFileWriter& write,
-                                   const juce::File& modeSource, juce::File& made)
+                                   const juce::File& modeSource, juce::File& made, int& error)
     {
         made = juce::File();
+        error = 0;
         const auto temporary = makeTemporaryFile (folder, kindFileName);
         if (temporary.file == juce::File())
+        {
+            error = temporary.error;
             return K_SAVE_TEMPORARY_FILE_FAILED;
+        }
 
         auto result = K_SAVE_TEMPORARY_FILE_FAILED;
         {
+            errno = 0;
             auto stream = std::make_unique<juce::FileOutputStream> (temporary.file, kSaveBufferSize);
-            if (! stream->failedToOpen())
+            if (stream->failedToOpen())
+            {
+                error = errno != 0 ? errno : EIO;
+            }
+            else
             {
                 CheckedOutputStream checked (*stream);
                 result = write (checked);
                 if (result == K_SAVE_OK && ! checked.KeveryWriteSucceeded())
                     result = K_SAVE_CONTENT_FAILED;
-                if (result == K_SAVE_OK && ! finishWriting (stream, temporary.file))
+                error = checked.KgetError();
+                if (result == K_SAVE_OK && ! finishWriting (stream, temporary.file, error))
                     result = K_SAVE_FLUSH_FAILED;
             }
         }
@@ -259,15 +286,16 @@ namespace
     }
 
     // What stands at a backup's name: a file or a link is a backup that moves; anything else
-    // (a folder, a named pipe, a device) is the user's and stands in the way.
-    enum class BackupEntry { absent, movable, inTheWay };
+    // (a folder, a named pipe, a device) is the user's and stands in the way, as a name that
+    // cannot be looked at is.
+    enum class BackupEntry { absent, movable, notAFile, unknown };
 
     BackupEntry backupEntryAt (const juce::File& file)
     {
         struct stat info {};
         if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
-            return errno == ENOENT ? BackupEntry::absent : BackupEntry::inTheWay;
-        return S_ISREG (info.st_mode) || S_ISLNK (info.st_mode) ? BackupEntry::movable : BackupEntry::inTheWay;
+            return errno == ENOENT ? BackupEntry::absent : BackupEntry::unknown;
+        return S_ISREG (info.st_mode) || S_ISLNK (info.st_mode) ? BackupEntry::movable : BackupEntry::notAFile;
     }
 
     /** The numbered copies of one project file. A new copy is made whole beside them first.
@@ -292,7 +320,8 @@ namespace
             const auto newest = backupFile (projectFile, 1);
             removeStaleTemporaryFiles (folder, newest.getFileName());
             fillTemporaryFile (folder, newest.getFileName(),
-                               [this] (juce::OutputStream& stream) { return copyFrom (projectFile, stream); }, projectFile, copy);
+                               [this] (juce::OutputStream& stream) { return copyFrom (projectFile, stream); }, projectFile, copy,
+                               copyError);
         }
 
         ~ProjectBackups()
@@ -302,43 +331,61 @@ namespace
                 copy.deleteFile();
         }
 
-        /** True when there is a project file and no whole copy of it. */
-        bool KcopyFailed() const noexcept { return projectExists && copy == juce::File(); }
+        /** True when there is a project file and no whole copy of it; failure then names the
+            first backup, which the copy was to become, and why. */
+        bool KcopyFailed (KSaveFailure& failure) const
+        {
+            if (! projectExists || copy != juce::File())
+                return false;
+
+            failure.file = backupFile (projectFile, 1);
+            failure.error = copyError;
+            return true;
+        }
 
         /** Moves the copies one number up and puts the new copy first; without a project file
-            the copies only move. False, with every copy as it was and the backup that stood in
-            the way in inTheWay, when a backup's name holds something other than a file or a
-            link (a folder), or a backup cannot be moved or replaced (the file system refuses:
-            a file made immutable). */
-        bool KmoveUp (juce::File& inTheWay)
+            the copies only move. False, with every copy as it was and failure naming the backup
+            that stood in the way and why, when a backup's name holds something other than a
+            file or a link (a folder), or a backup cannot be moved or replaced (the file system
+            refuses: a file made immutable). */
+        bool KmoveUp (KSaveFailure& failure)
         {
-            if (KcopyFailed())
+            if (KcopyFailed (failure))
                 return false;
 
             for (int n = 1; n <= KXmlNames::kNumProjectBackups; ++n)
-                if (backupEntryAt (backupFile (projectFile, n)) == BackupEntry::inTheWay)
+            {
+                const auto backup = backupFile (projectFile, n);
+                errno = 0;
+                if (const auto entry = backupEntryAt (backup); entry == BackupEntry::notAFile || entry == BackupEntry::unknown)
                 {
-                    inTheWay = backupFile (projectFile, n);
+                    failure.file = backup;
+                    failure.notAFile = entry == BackupEntry::notAFile;
+                    failure.error = entry == BackupEntry::unknown ? errno : 0;
                     return false;
                 }
+            }
 
             const auto last = backupFile (projectFile, KXmlNames::kNumProjectBackups);
             if (backupEntryAt (last) != BackupEntry::absent)
             {
-                aside = freeAsideName (last);
-                if (aside == juce::File() || ! moveInto (last, aside))
-                    return failedAt (last, inTheWay);
+                int error = 0;
+                aside = freeAsideName (last, error);
+                if (aside == juce::File())
+                    return failedAt (last, error, failure);
+                if (! moveInto (last, aside))
+                    return failedAt (last, errno, failure);
             }
 
             for (int n = KXmlNames::kNumProjectBackups; n >= 2; --n)
             {
                 const auto newer = backupFile (projectFile, n - 1);
                 if (backupEntryAt (newer) != BackupEntry::absent && ! moveInto (newer, backupFile (projectFile, n)))
-                    return failedAt (newer, inTheWay);
+                    return failedAt (newer, errno, failure);
             }
 
             if (copy != juce::File() && ! moveInto (copy, backupFile (projectFile, 1)))
-                return failedAt (backupFile (projectFile, 1), inTheWay);
+                return failedAt (backupFile (projectFile, 1), errno, failure);
             return true;
         }
 
@@ -369,15 +416,24 @@ namespace
 
         // A free hidden name beside the third copy, named as the temporary files of a save
         // are, so that one left by a process that ended mid-save is removed an hour later.
-        // Null when none is found.
-        static juce::File freeAsideName (const juce::File& last)
+        // Null when none is found, with the reason in error (a name too long for the file
+        // system, or every name tried taken).
+        static juce::File freeAsideName (const juce::File& last, int& error)
         {
             for (int attempt = 0; attempt < 8; ++attempt)
             {
                 const auto candidate = last.getSiblingFile (temporaryNameStart (last.getFileName()) + randomNamePart());
-                if (backupEntryAt (candidate) == BackupEntry::absent)
+                errno = 0;
+                const auto entry = backupEntryAt (candidate);
+                if (entry == BackupEntry::absent)
                     return candidate;
+                if (entry == BackupEntry::unknown)
+                {
+                    error = errno;
+                    return {};
+                }
             }
+            error = EEXIST;
             return {};
         }
 
@@ -390,17 +446,20 @@ namespace
             aside = juce::File();
         }
 
-        // The copies as they were, and the backup that stood in the way named.
-        bool failedAt (const juce::File& backup, juce::File& inTheWay)
+        // The copies as they were, and the backup that stood in the way named with the
+        // system's reason (taken before the moves back can change it).
+        bool failedAt (const juce::File& backup, int error, KSaveFailure& failure)
         {
             undoMoves();
-            inTheWay = backup;
+            failure.file = backup;
+            failure.error = error;
             return false;
         }
 
         const juce::File projectFile;
         const bool projectExists;
         juce::File copy;
+        int copyError = 0;
         juce::File aside;
         std::vector<Move> moves;
 
@@ -413,33 +472,46 @@ namespace
     // The one road of every save through a temporary file beside the target. The new file
     // takes the mode of modeSource, by default the file it replaces. The backups, when kept,
     // move once the new file is whole, and move back when it cannot replace the target: a
-    // save that fails leaves the target and every backup as they were. A backup that stood in
-    // the way of the move is named in backupInTheWay, when given.
+    // save that fails leaves the target and every backup as they were. The result is also
+    // failure's step; a failed step there names the file it concerns (the target, or the
+    // backup that could not be made or moved) and why.
     KSaveResult replaceThroughTemporaryFile (const juce::File& target, const juce::String& kindFileName,
-                                             const TemporaryFileWriter& write, const juce::File* modeSource = nullptr,
-                                             Backups backups = Backups::none, juce::File* backupInTheWay = nullptr)
+                                             const TemporaryFileWriter& write, KSaveFailure& failure,
+                                             const juce::File* modeSource = nullptr, Backups backups = Backups::none)
     {
+        failure = { K_SAVE_OK, target, 0, false };
+        const auto failed = [&failure] (KSaveResult step, int error)
+        {
+            failure.step = step;
+            failure.error = error;
+            return step;
+        };
+
         // A null target would put the temporary file at the root of the file system.
         if (target.getFullPathName().isEmpty() || kindFileName.isEmpty())
-            return K_SAVE_TEMPORARY_FILE_FAILED;
+            return failed (K_SAVE_TEMPORARY_FILE_FAILED, 0);
 
         const auto destination = resolveSaveTarget (target);
         if (destination == juce::File())
-            return K_SAVE_TEMPORARY_FILE_FAILED;
+            return failed (K_SAVE_TEMPORARY_FILE_FAILED, ELOOP);
 
         // Something that is no regular file (a folder, a named pipe, a device) is no document
         // of the user's; a copy of it could wait for a writer for ever.
         if (! KUtility::KisRegularFileOrAbsent (destination))
-            return K_SAVE_MOVE_FAILED;
+        {
+            failure.notAFile = true;
+            return failed (K_SAVE_MOVE_FAILED, 0);
+        }
 
         const auto folder = destination.getParentDirectory();
         std::lock_guard<std::mutex> lock (saveLockFor (destination));
         removeStaleTemporaryFiles (folder, kindFileName);
 
         juce::File filled;
-        const auto result = fillTemporaryFile (folder, kindFileName, write, modeSource != nullptr ? *modeSource : destination, filled);
+        int error = 0;
+        const auto result = fillTemporaryFile (folder, kindFileName, write, modeSource != nullptr ? *modeSource : destination, filled, error);
         if (result != K_SAVE_OK)
-            return result;
+            return failed (result, error);
 
         // The version being replaced is kept first, and the copies moved up: without its copy
         // in first place nothing is replaced.
@@ -447,32 +519,48 @@ namespace
         if (backups == Backups::kept)
         {
             copies.emplace (target);
-            if (copies->KcopyFailed())
+            if (copies->KcopyFailed (failure))
             {
                 filled.deleteFile();
-                return K_SAVE_BACKUP_FAILED;
+                failure.step = K_SAVE_BACKUP_FAILED;
+                return failure.step;
             }
 
-            juce::File inTheWay;
-            if (! copies->KmoveUp (inTheWay))
+            if (! copies->KmoveUp (failure))
             {
                 filled.deleteFile();
-                if (backupInTheWay != nullptr)
-                    *backupInTheWay = inTheWay;
-                return K_SAVE_BACKUPS_NOT_MOVED;
+                failure.step = K_SAVE_BACKUPS_NOT_MOVED;
+                return failure.step;
             }
         }
 
         // The copies move back when the project cannot be replaced.
         if (! replaceAtOnce (filled, destination))
         {
+            error = errno;
             filled.deleteFile();
-            return K_SAVE_MOVE_FAILED;
+            return failed (K_SAVE_MOVE_FAILED, error);
         }
 
         if (copies.has_value())
             copies->KkeepMoved();
         return K_SAVE_OK;
+    }
+
+    // The step of a save, with its failure kept in the thread's records.
+    KSaveResult noted (const KSaveFailure& failure)
+    {
+        if (failure.step != K_SAVE_OK)
+            KSaveFailureRecord::KnoteFailure (failure);
+        return failure.step;
+    }
+
+    // A save whose target's folder is missing, or no folder, fails where the target would be
+    // put in place.
+    KSaveFailure missingFolder (const juce::File& target)
+    {
+        const auto folder = resolveSaveTarget (target).getParentDirectory();
+        return { K_SAVE_MOVE_FAILED, target, folder.exists() ? ENOTDIR : ENOENT, false };
     }
 
     // The name is joined to a folder: it must name a file in that folder and nowhere else.
@@ -527,26 +615,100 @@ namespace
     }
 }
 
+//==============================================================================
+namespace
+{
+    thread_local KSaveFailureRecord* currentSaveFailureRecord = nullptr;
+}
+
+KSaveFailureRecord::KSaveFailureRecord() noexcept : previous (currentSaveFailureRecord)
+{
+    currentSaveFailureRecord = this;
+}
+
+KSaveFailureRecord::~KSaveFailureRecord()
+{
+    jassert (currentSaveFailureRecord == this); // records end in the reverse order of their start
+    currentSaveFailureRecord = previous;
+}
+
+void KSaveFailureRecord::KnoteFailure (const KSaveFailure& failed)
+{
+    for (auto* record = currentSaveFailureRecord; record != nullptr; record = record->previous)
+        if (record->failure.step == K_SAVE_OK)
+            record->failure = failed;
+}
+
+juce::String KSaveFailureRecord::KexplainFailure (const juce::String& text) const
+{
+    auto reason = KUtility::KdescribeSaveFailure (failure);
+    if (reason.isEmpty())
+        return text;
+
+    // A box that names the file already shows it once.
+    const auto path = failure.file.getFullPathName();
+    if (text.contains (path))
+        reason = reason.upToLastOccurrenceOf ("\n" + path, false, false);
+    return text.trimEnd() + "\n\n" + reason;
+}
+
 namespace KUtility
 {
+    juce::String KdescribeSaveFailure (const KSaveFailure& failure)
+    {
+        if (failure.step == K_SAVE_OK)
+            return {};
+
+        juce::String reason;
+        if (failure.notAFile)
+        {
+            reason = KgetLocalizedMessageText (failure.step == K_SAVE_BACKUPS_NOT_MOVED ? kMessageSaveBackupInTheWay : kMessageFileNotWritable);
+        }
+        else
+        {
+            switch (failure.error)
+            {
+                case 0:
+                    return {};
+                case ENOSPC:
+                case EDQUOT:
+                case EFBIG:
+                    reason = KgetLocalizedMessageText (kMessageSaveDiskFull);
+                    break;
+                case EACCES:
+                case EPERM:
+                case EROFS:
+                    reason = KgetLocalizedMessageText (kMessageSaveNotPermitted);
+                    break;
+                default:
+                    reason = KgetLocalizedMessageText (kMessageSaveSystemReason) + juce::String (std::strerror (failure.error));
+                    break;
+            }
+        }
+
+        return reason + "\n" + failure.file.getFullPathName();
+    }
+
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
                                        int documentType, const KXmlContentWriter& writeContent)
     {
         if (isInMissingFolder (target, kindFileName))
-            return K_SAVE_MOVE_FAILED;
+            return noted (missingFolder (target));
 
-        return replaceThroughTemporaryFile (target, kindFileName, envelopeWriter (documentType, writeContent));
+        KSaveFailure failure;
+        replaceThroughTemporaryFile (target, kindFileName, envelopeWriter (documentType, writeContent), failure);
+        return noted (failure);
     }
 
     KSaveResult KsaveProjectFileWithBackups (const juce::File& target, const juce::String& kindFileName,
-                                             int documentType, const KXmlContentWriter& writeContent,
-                                             juce::File* backupInTheWay)
+                                             int documentType, const KXmlContentWriter& writeContent)
     {
         if (isInMissingFolder (target, kindFileName))
-            return K_SAVE_MOVE_FAILED;
+            return noted (missingFolder (target));
 
-        return replaceThroughTemporaryFile (target, kindFileName, envelopeWriter (documentType, writeContent), nullptr,
-                                            Backups::kept, backupInTheWay);
+        KSaveFailure failure;
+        replaceThroughTemporaryFile (target, kindFileName, envelopeWriter (documentType, writeContent), failure, nullptr, Backups::kept);
+        return noted (failure);
     }
 
     bool KwriteBufferToFile (const void* data, size_t size, const juce::String& folder, const juce::String& name)
@@ -556,37 +718,50 @@ namespace KUtility
 
         const auto target = juce::File (folder).getChildFile (name);
         target.getParentDirectory().createDirectory();
-        return replaceThroughTemporaryFile (target, name, [data, size] (juce::OutputStream& stream)
+        KSaveFailure failure;
+        replaceThroughTemporaryFile (target, name, [data, size] (juce::OutputStream& stream)
         {
             return size == 0 || stream.write (data, size) ? K_SAVE_OK : K_SAVE_CONTENT_FAILED;
-        }) == K_SAVE_OK;
+        }, failure);
+        return noted (failure) == K_SAVE_OK;
     }
 
     bool KsaveFileSafely (const juce::File& target, const KFileContentWriter& writeContent)
     {
         // As KsaveEnvelopedXMLFile: a missing folder fails the save and is not made.
-        const auto destination = target.getFullPathName().isNotEmpty() ? resolveSaveTarget (target) : juce::File();
-        if (destination == juce::File() || ! destination.getParentDirectory().isDirectory() || writeContent == nullptr)
+        if (target.getFullPathName().isEmpty() || writeContent == nullptr)
             return false;
 
-        return replaceThroughTemporaryFile (target, destination.getFileName(), [&writeContent] (juce::OutputStream& stream)
+        const auto destination = resolveSaveTarget (target);
+        if (destination == juce::File())
+            return noted ({ K_SAVE_TEMPORARY_FILE_FAILED, target, ELOOP, false }) == K_SAVE_OK;
+        if (! destination.getParentDirectory().isDirectory())
+            return noted (missingFolder (target)) == K_SAVE_OK;
+
+        KSaveFailure failure;
+        replaceThroughTemporaryFile (target, destination.getFileName(), [&writeContent] (juce::OutputStream& stream)
         {
             return writeContent (stream) ? K_SAVE_OK : K_SAVE_CONTENT_FAILED;
-        }) == K_SAVE_OK;
+        }, failure);
+        return noted (failure) == K_SAVE_OK;
     }
 
     bool KcopyFileSafely (const juce::File& source, const juce::File& target)
     {
-        return source.existsAsFile()
-            && replaceThroughTemporaryFile (target, target.getFileName(),
-                                            [&source] (juce::OutputStream& stream) { return copyFrom (source, stream); }) == K_SAVE_OK;
+        if (! source.existsAsFile())
+            return false;
+
+        KSaveFailure failure;
+        replaceThroughTemporaryFile (target, target.getFileName(), [&source] (juce::OutputStream& stream) { return copyFrom (source, stream); },
+                                     failure);
+        return noted (failure) == K_SAVE_OK;
     }
 
     void KbackupProjectFile (const juce::File& projectFile)
     {
         ProjectBackups backups (projectFile);
-        juce::File inTheWay;
-        if (backups.KmoveUp (inTheWay))
+        KSaveFailure notReported;
+        if (backups.KmoveUp (notReported))
             backups.KkeepMoved();
     }
 
@@ -601,8 +776,9 @@ namespace KUtility
 
         // The copy is as private as the file it keeps.
         const juce::File copy (file.getFullPathName() + "_" + suffix);
+        KSaveFailure notReported;
         if (file.existsAsFile())
             replaceThroughTemporaryFile (copy, copy.getFileName(),
-                                         [&file] (juce::OutputStream& stream) { return copyFrom (file, stream); }, &file);
+                                         [&file] (juce::OutputStream& stream) { return copyFrom (file, stream); }, notReported, &file);
     }
 }

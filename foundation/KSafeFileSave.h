@@ -19,8 +19,62 @@ enum KSaveResult : int
     K_SAVE_BACKUPS_NOT_MOVED      ///< a numbered backup could not move one number up or be replaced
 };
 
+/** Why a save through a temporary file failed, as the user can be told: the step, the file of
+    the user's it concerns and what the system answered. */
+struct KSaveFailure
+{
+    KSaveResult step = K_SAVE_OK;
+    juce::File file;        ///< the file saved, or the numbered backup of a project that could not be made or moved
+    int error = 0;          ///< the system's error number (errno); 0 when the content writer gave up by itself
+    bool notAFile = false;  ///< no regular file stands at the file's name, but a folder, a pipe or a device
+};
+
+/** While it lives, the current record of its thread: a save of the functions below that fails
+    on this thread keeps its failure here, so that the box of a command whose save reports only
+    a flag, deep inside, can say why. A record keeps the first failure (a later one may follow
+    from it); records nest, and each one alive keeps it. The backups and suffixed copies that
+    report no failure keep none. Not copyable. */
+class KSaveFailureRecord
+{
+public:
+    KSaveFailureRecord() noexcept;
+    ~KSaveFailureRecord();
+
+    /** The first failure of a save while this record lived; its step is K_SAVE_OK when none failed. */
+    const KSaveFailure& KgetFailure() const noexcept { return failure; }
+
+    /** The text (without the line breaks that end it), then, after a blank line, the reason of
+        the failure kept (KdescribeSaveFailure; without the line of the file when the text
+        names that file already); the text alone when there is no reason to give. */
+    juce::String KexplainFailure (const juce::String& text) const;
+
+    /** Keeps the failure in every record of this thread that holds none yet; the saves below
+        call it. */
+    static void KnoteFailure (const KSaveFailure& failed);
+
+private:
+    KSaveFailure failure;
+    KSaveFailureRecord* previous = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (KSaveFailureRecord)
+};
+
 namespace KUtility
 {
+    /** Message rows of the reasons of a failed save (KdescribeSaveFailure); a target that is no
+        regular file takes kMessageFileNotWritable. */
+    inline constexpr int kMessageSaveDiskFull = 541;
+    inline constexpr int kMessageSaveNotPermitted = 542;
+    inline constexpr int kMessageSaveBackupInTheWay = 543;
+    inline constexpr int kMessageSaveSystemReason = 544;  ///< followed by the system's own words
+
+    /** Why a save failed, for the user, in the current message language: what stood in the
+        way (no regular file at the name, a full disk or a size limit, no permission, or the
+        system's own words for any other reason), then the file on a line of its own. Empty
+        for a save that did not fail, and for one whose content writer gave up by itself (the
+        file system refused nothing: the saver's log says why). */
+    juce::String KdescribeSaveFailure (const KSaveFailure& failure);
+
     /** Writes the whole content of a file; false when a write failed. */
     using KFileContentWriter = std::function<bool (juce::OutputStream&)>;
 
@@ -46,7 +100,8 @@ namespace KUtility
         folder, a named pipe, a device), fails with K_SAVE_MOVE_FAILED before anything is
         made. Saves of one target are serialised (any thread); the writer must not save the
         same target again from inside. Logs nothing: the caller logs the failed step it is
-        given. */
+        given. A failure is kept in the thread's KSaveFailureRecord, as every save below keeps
+        its own. */
     KSaveResult KsaveEnvelopedXMLFile (const juce::File& target, const juce::String& kindFileName,
                                        int documentType, const KXmlContentWriter& writeContent);
 
@@ -58,12 +113,11 @@ namespace KUtility
         being replaced that cannot be made whole (a disk with room for the new file but not
         for the copy) fails the save with K_SAVE_BACKUP_FAILED, and a backup that cannot move
         up or be replaced (a folder of a backup's name, a file made immutable) fails it with
-        K_SAVE_BACKUPS_NOT_MOVED, naming that backup in backupInTheWay when given; either
-        before anything is replaced: the version the user expects to find as the first backup
-        is never lost. */
+        K_SAVE_BACKUPS_NOT_MOVED; either before anything is replaced: the version the user
+        expects to find as the first backup is never lost. The failure kept in the thread's
+        KSaveFailureRecord names that backup. */
     KSaveResult KsaveProjectFileWithBackups (const juce::File& target, const juce::String& kindFileName,
-                                             int documentType, const KXmlContentWriter& writeContent,
-                                             juce::File* backupInTheWay = nullptr);
+                                             int documentType, const KXmlContentWriter& writeContent);
 
     /** Writes the bytes as the whole content of folder + "/" + name, saved as
         KsaveEnvelopedXMLFile saves (a temporary file of its own beside it, flushed to the

@@ -1,19 +1,18 @@
 #include "model/KComponentEditingAttributes.h"
 
-#include "foundation/KCheckedAttributes.h"
-
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KPlacementLimits.h"
 
 KComponentEditingAttributes::KComponentEditingAttributes() = default;
 KComponentEditingAttributes::~KComponentEditingAttributes() = default;
 
 bool KComponentEditingAttributes::KloadXMLAttribute (const juce::XmlElement& element)
 {
-    x = KUtility::KreadIntAttribute<int> (element, KObjectXml::X, 0);
-    y = KUtility::KreadIntAttribute<int> (element, KObjectXml::Y, 0);
-    width = KUtility::KreadIntAttribute<int> (element, KObjectXml::WIDTH, 0);
-    height = KUtility::KreadIntAttribute<int> (element, KObjectXml::HEIGHT, 0);
+    x = KUtility::KreadPlacementAttribute (element, KObjectXml::X);
+    y = KUtility::KreadPlacementAttribute (element, KObjectXml::Y);
+    width = KUtility::KreadPlacementAttribute (element, KObjectXml::WIDTH);
+    height = KUtility::KreadPlacementAttribute (element, KObjectXml::HEIGHT);
     scale = element.getDoubleAttribute (KObjectXml::SCALE, 1.0);
     return true;
 }

@@ -13,7 +13,8 @@ public:
     KComponentEditingAttributes();
     ~KComponentEditingAttributes() override;
 
-    /** X, Y, WIDTH, HEIGHT (default 0) and SCALE (default 1.0); nothing of the root object. */
+    /** X, Y, WIDTH, HEIGHT (default 0, also beyond ±KUtility::kMaxPlacement) and SCALE
+        (default 1.0); nothing of the root object. */
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
 
     /** The whole element: "\n<EDIT_ATTR", the attributes, ">", "\n</EDIT_ATTR>". */

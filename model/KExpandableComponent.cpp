@@ -1,10 +1,9 @@
 #include "model/KExpandableComponent.h"
 
-#include "foundation/KCheckedAttributes.h"
-
 #include "foundation/KLogger.h"
 #include "foundation/KTextConversions.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KPlacementLimits.h"
 
 KExpandableComponent::KExpandableComponent() = default;
 KExpandableComponent::~KExpandableComponent() = default;
@@ -58,7 +57,7 @@ bool KExpandableComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KSizableComponent::KloadXMLAttribute (element))
         return false;
 
-    maximumOffset = KUtility::KreadIntAttribute<int> (element, KObjectXml::DYN_MAX_OFFSET, 0);
+    maximumOffset = KUtility::KreadPlacementAttribute (element, KObjectXml::DYN_MAX_OFFSET);
     maximumFromInputs = kreadBoolAttribute (element, KObjectXml::DYN_INPUT_MAX);
     maximumFromOutputs = kreadBoolAttribute (element, KObjectXml::DYN_OUTPUT_MAX);
     maximumFromBands = kreadBoolAttribute (element, KObjectXml::DYN_FREQ_MAX);
@@ -70,8 +69,8 @@ bool KExpandableComponent::KloadXMLAttribute (const juce::XmlElement& element)
     perFrequency = kreadBoolAttribute (element, KObjectXml::PER_FREQUENCY);
     perCard = kreadBoolAttribute (element, KObjectXml::PER_CARD);
     vertical = element.getStringAttribute (KObjectXml::CHANNEL_DIRECTION) == KObjectXml::VERTICAL_TEXT;
-    columnGap = KUtility::KreadIntAttribute<int> (element, KObjectXml::MULTI_X_OFFSET, 0);
-    rowGap = KUtility::KreadIntAttribute<int> (element, KObjectXml::MULTI_Y_OFFSET, 0);
+    columnGap = KUtility::KreadPlacementAttribute (element, KObjectXml::MULTI_X_OFFSET);
+    rowGap = KUtility::KreadPlacementAttribute (element, KObjectXml::MULTI_Y_OFFSET);
 
     // Read into an empty list, so that reading an item again does not append a second set.
     if (hasDynamicNames)

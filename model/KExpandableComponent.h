@@ -23,8 +23,9 @@ public:
         mark (a clone that is no KExpandableComponent: a log line). */
     void KobjectClone (KBaseObject* clone, bool flag) override;
 
-    /** The sizable attributes, then the expansion attributes; with HAS_DYN_NAME, the 257
-        dynamic names (absent ones empty). */
+    /** The sizable attributes, then the expansion attributes (the offsets and gaps within
+        ±KUtility::kMaxPlacement, else 0); with HAS_DYN_NAME, the 257 dynamic names (absent
+        ones empty). */
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
 
     /** The sizable attributes, then the expansion attributes that are set, then the dynamic

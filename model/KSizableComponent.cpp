@@ -1,7 +1,6 @@
 #include "model/KSizableComponent.h"
 
 #include "export/KDXFEntityWriters.h"
-#include "foundation/KCheckedAttributes.h"
 #include "foundation/KColourNames.h"
 #include "foundation/KGridSnapping.h"
 #include "foundation/KLogger.h"
@@ -10,6 +9,7 @@
 #include "model/KContainerAccess.h"
 #include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KPlacementLimits.h"
 
 namespace
 {
@@ -136,14 +136,14 @@ bool KSizableComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KComponent::KloadXMLAttribute (element))
         return false;
 
-    x = KUtility::KreadIntAttribute<int> (element, KObjectXml::X, 0);
-    y = KUtility::KreadIntAttribute<int> (element, KObjectXml::Y, 0);
-    width = KUtility::KreadIntAttribute<int> (element, KObjectXml::WIDTH, 0);
-    height = KUtility::KreadIntAttribute<int> (element, KObjectXml::HEIGHT, 0);
+    x = KUtility::KreadPlacementAttribute (element, KObjectXml::X);
+    y = KUtility::KreadPlacementAttribute (element, KObjectXml::Y);
+    width = KUtility::KreadPlacementAttribute (element, KObjectXml::WIDTH);
+    height = KUtility::KreadPlacementAttribute (element, KObjectXml::HEIGHT);
     componentColour = element.getStringAttribute (KObjectXml::COMP_COLOR, kDefaultComponentColour);
     borderColour = element.getStringAttribute (KObjectXml::BORDER_COLOR, kDefaultBorderColour);
     textColour = element.getStringAttribute (KObjectXml::TEXT_COLOR, kDefaultTextColour);
-    fontSize = KUtility::KreadIntAttribute<int> (element, KObjectXml::F_SIZE, kDefaultFontSize);
+    fontSize = KUtility::KreadPlacementAttribute (element, KObjectXml::F_SIZE, kDefaultFontSize);
 
     if (auto* container = dynamic_cast<KContainerContent*> (this))
         container->KloadContainerSizeAttributes (element);
@@ -259,7 +259,8 @@ bool KSizableComponent::KsetPropertyData (int propertyNumber, const juce::var& v
         }
 
         case kPropertyFontSize:
-            fontSize = (int) value;
+            if (! KUtility::KtakePlacementValue (value, fontSize))
+                return false;
             break;
 
         default:

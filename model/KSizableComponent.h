@@ -31,8 +31,9 @@ public:
         container is suspended meanwhile. */
     bool KloadXML (const juce::XmlElement& element) override;
 
-    /** The component's attributes, then X, Y, WIDTH, HEIGHT, the three colours and F_SIZE as
-        read (no range check), and for a container CONTAINER_WIDTH and CONTAINER_HEIGHT. */
+    /** The component's attributes, then X, Y, WIDTH, HEIGHT, the three colours and F_SIZE
+        (the numbers within ±KUtility::kMaxPlacement, else their default), and for a container
+        CONTAINER_WIDTH and CONTAINER_HEIGHT. */
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
 
     /** Attributes, ">", then (for a container) its children. The owner of the element

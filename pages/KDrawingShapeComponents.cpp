@@ -5,6 +5,7 @@
 #include "foundation/KTextConversions.h"
 #include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KPlacementLimits.h"
 
 namespace
 {
@@ -17,6 +18,14 @@ namespace
     constexpr int shapePropertyLineType = 89;
 
     constexpr int shapeArrowLength = 15;
+
+    /** A line's thickness, by its leading number as stored files give it; a thickness beyond
+        the largest size read is no thickness (1), and named in the open's notice. */
+    int shapeReadLineThickness (const juce::XmlElement& element)
+    {
+        return (int) KUtility::KreadLeadingIntAttribute (element, shapeLineThicknessAttribute, 1, -KUtility::kMaxPlacement,
+                                                         KUtility::kMaxPlacement);
+    }
 
     bool shapeWriteAttribute (juce::OutputStream& stream, const char* name, const juce::String& value)
     {
@@ -37,9 +46,7 @@ namespace
 //==============================================================================
 void KDrawingOutline::KloadXMLAttributes (const juce::XmlElement& element)
 {
-    lineThickness = element.hasAttribute (shapeLineThicknessAttribute)
-                        ? KUtility::KparseLeadingInteger (element.getStringAttribute (shapeLineThicknessAttribute))
-                        : 1;
+    lineThickness = shapeReadLineThickness (element);
     fillArea = element.getStringAttribute (shapeFillAreaAttribute) == KObjectXml::TRUE_TEXT;
 }
 
@@ -58,12 +65,12 @@ void KDrawingOutline::KgetPropertyData (KObjectPropertyList& list, bool readOnly
 bool KDrawingOutline::KsetPropertyData (int propertyNumber, const juce::var& value)
 {
     if (propertyNumber == shapePropertyLineThickness)
-        lineThickness = (int) value;
-    else if (propertyNumber == shapePropertyFillArea)
-        fillArea = (bool) value;
-    else
+        return KUtility::KtakePlacementValue (value, lineThickness);
+
+    if (propertyNumber != shapePropertyFillArea)
         return false;
 
+    fillArea = (bool) value;
     return true;
 }
 
@@ -238,7 +245,7 @@ bool KDrawingLineComponent::KloadXMLAttribute (const juce::XmlElement& element)
     if (! KExpandableComponent::KloadXMLAttribute (element))
         return false;
 
-    lineThickness = kreadIntegerAttribute (element, shapeLineThicknessAttribute, 1);
+    lineThickness = shapeReadLineThickness (element);
     lineType = kreadIntegerAttribute (element, shapeLineTypeAttribute, 1);
     return true;
 }
@@ -267,7 +274,10 @@ bool KDrawingLineComponent::KsetPropertyData (int propertyNumber, const juce::va
         return true;
 
     if (propertyNumber == shapePropertyLineThickness)
-        lineThickness = (int) value;
+    {
+        if (! KUtility::KtakePlacementValue (value, lineThickness))
+            return false;
+    }
     else if (propertyNumber == shapePropertyLineType)
         lineType = (int) value;
     else

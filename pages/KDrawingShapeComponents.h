@@ -11,7 +11,8 @@ struct KDrawingOutline
     juce::int32 lineThickness = 1;
     bool fillArea = false;
 
-    /** LINE_THICKNESS (1 when absent) and FILL_AREA ("TRUE" exactly). */
+    /** LINE_THICKNESS (1 when absent or beyond ±KUtility::kMaxPlacement) and FILL_AREA
+        ("TRUE" exactly). */
     void KloadXMLAttributes (const juce::XmlElement& element);
 
     /** LINE_THICKNESS always, FILL_AREA="TRUE" only when filled. False at the first failed write. */
@@ -103,7 +104,8 @@ public:
     void KobjectInitialize() override;
     void KobjectClone (KBaseObject* clone, bool flag) override;
 
-    /** LINE_THICKNESS and LINE_TYPE, each 1 when absent. */
+    /** LINE_THICKNESS and LINE_TYPE, each 1 when absent (the thickness also beyond
+        ±KUtility::kMaxPlacement). */
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
 
     /** LINE_THICKNESS, then LINE_TYPE, both always. */

@@ -1,7 +1,5 @@
 #include "project/KBaseContainer.h"
 
-#include "foundation/KCheckedAttributes.h"
-
 #include "dsp/KUniqueID.h"
 #include "dsp/KUniqueName.h"
 #include "foundation/KDXFExportContext.h"
@@ -11,6 +9,7 @@
 #include "model/KNamedComponent.h"
 #include "model/KSizableComponent.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KPlacementLimits.h"
 #include "model/KRefusedObject.h"
 #include "model/KElementObject.h"
 #include "model/io/KConnectionAccess.h"
@@ -362,6 +361,10 @@ void KBaseContainer::KsetContainerSize (int width, int height)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
+    // A page grown to content far out keeps a size that a file may give, so that it reads
+    // back what it saves.
+    width = juce::jlimit (-KUtility::kMaxPlacement, KUtility::kMaxPlacement, width);
+    height = juce::jlimit (-KUtility::kMaxPlacement, KUtility::kMaxPlacement, height);
     if (width == containerWidth && height == containerHeight)
         return;
 
@@ -731,8 +734,8 @@ bool KBaseContainer::KsaveContainerSizeAttributes (juce::OutputStream& stream)
 
 bool KBaseContainer::KloadContainerSizeAttributes (const juce::XmlElement& element)
 {
-    containerWidth = KUtility::KreadIntAttribute<int> (element, KObjectXml::CONTAINER_WIDTH, 0);
-    containerHeight = KUtility::KreadIntAttribute<int> (element, KObjectXml::CONTAINER_HEIGHT, 0);
+    containerWidth = KUtility::KreadPlacementAttribute (element, KObjectXml::CONTAINER_WIDTH);
+    containerHeight = KUtility::KreadPlacementAttribute (element, KObjectXml::CONTAINER_HEIGHT);
     return true;
 }
 

@@ -101,7 +101,8 @@ public:
     /** That child's name when it is a named component, else an empty text. */
     virtual juce::String KgetChildNameByID (juce::uint16 id);
 
-    /** Stores a new size and tells the container listeners; nothing when it is the same. */
+    /** Stores a new size, each side held within ±KUtility::kMaxPlacement, and tells the
+        container listeners; nothing when it is the same. */
     virtual void KsetContainerSize (int width, int height);
 
     /** Takes the child into the container (ownership included): a unique name when the
@@ -232,7 +233,8 @@ public:
     /** CONTAINER_WIDTH and CONTAINER_HEIGHT attributes; false at the first failed write. */
     bool KsaveContainerSizeAttributes (juce::OutputStream& stream) override;
 
-    /** Reads CONTAINER_WIDTH and CONTAINER_HEIGHT (0 when missing) without telling anyone. */
+    /** Reads CONTAINER_WIDTH and CONTAINER_HEIGHT (0 when missing or beyond
+        ±KUtility::kMaxPlacement) without telling the container listeners. */
     bool KloadContainerSizeAttributes (const juce::XmlElement& element) override;
 
     /** Gives every child with IO points the container's component part as owner. */

@@ -3,6 +3,7 @@
 #include "dsp/KDSPGallentaParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "foundation/KLogger.h"
+#include "model/KPlacementLimits.h"
 #include "model/modules/KCompilableComponent.h"
 #include "pages/KControlBaseComponent.h"
 #include "pages/KControlGraphComponent.h"
@@ -34,6 +35,14 @@ namespace
         juce::String name;
         int dspType = 0;
     };
+
+    /** A copy's place: the item's, index steps further on, held within the places a file
+        may give, so that the page reads back what it saves (a step may be near the largest). */
+    int expandableCopyPlace (int origin, int index, int step)
+    {
+        const auto place = (juce::int64) origin + (juce::int64) index * step;
+        return (int) juce::jlimit<juce::int64> (-KUtility::kMaxPlacement, KUtility::kMaxPlacement, place);
+    }
 
     /** The control's new MAX, held within what its parameter allows. */
     void expandableLimitMaximum (KControlBaseComponent& control, int maximum)
@@ -284,9 +293,9 @@ void KExpandableControlPanelContainer::kexpandElement (KExpandableComponent& ele
                 if (copy != nullptr)
                 {
                     if (across)
-                        item->KsetComponentPosition (x0 + j * columnStep, y0 + i * rowStep);
+                        item->KsetComponentPosition (expandableCopyPlace (x0, j, columnStep), expandableCopyPlace (y0, i, rowStep));
                     else
-                        item->KsetComponentPosition (x0 + i * columnStep, y0 + j * rowStep);
+                        item->KsetComponentPosition (expandableCopyPlace (x0, i, columnStep), expandableCopyPlace (y0, j, rowStep));
                 }
 
                 if (itemControl != nullptr)

@@ -129,9 +129,9 @@ bool KProjectContainer::KsaveProjectXML (const juce::File& target)
     // backup as they were.
     const auto writeContent = [this] (juce::OutputStream& stream) { return KsaveXML (stream, 1, 0, 0); };
     juce::String failure;
-    juce::File backupInTheWay;
+    const KSaveFailureRecord record;
 
-    switch (KUtility::KsaveProjectFileWithBackups (target, kProjectTemporaryFileName, K_XML_TYPE_SYSTEM, writeContent, &backupInTheWay))
+    switch (KUtility::KsaveProjectFileWithBackups (target, kProjectTemporaryFileName, K_XML_TYPE_SYSTEM, writeContent))
     {
         case K_SAVE_OK:
             break;
@@ -153,7 +153,7 @@ bool KProjectContainer::KsaveProjectXML (const juce::File& target)
             break;
         case K_SAVE_BACKUPS_NOT_MOVED:
             failure = "KProjectContainer::KsaveProjectXML: Error moving the project file's backups one number up: "
-                      + backupInTheWay.getFullPathName() + " cannot be replaced (a folder, or a file that may not be changed); "
+                      + record.KgetFailure().file.getFullPathName() + " cannot be replaced (a folder, or a file that may not be changed); "
                       "the project file and its backups were not changed";
             break;
         case K_SAVE_FLUSH_FAILED:

@@ -85,7 +85,9 @@ public:
         which replaces the target (a link: the file it names) in one step; only then do the
         backups of the target move up, so that a failed save leaves the target and every
         backup as they were. A target that is no regular file (a folder, a named pipe) is
-        refused. True when the file was written; then the whole tree is unmodified. */
+        refused. True when the file was written; then the whole tree is unmodified. A write
+        that failed is logged and kept in the thread's KSaveFailureRecord, with the file or
+        backup it concerns and why. */
     bool KsaveProjectXML (const juce::File& target);
 
     /** Reads the file into this fresh project; message receives the texts of failed Lua

@@ -11,6 +11,7 @@
 #include "dsp/KProcessorPresetManager.h"
 #include "export/KMSExcelBOMDocWriter.h"
 #include "foundation/KDeviceLinkTable.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KSettingsFile.h"
 #include "foundation/KSystemSettings.h"
 #include "foundation/KXmlEnvelope.h"
@@ -95,7 +96,8 @@ namespace
 
 // Every road by which the console writes a file of the user's, run into a disk that fills
 // part-way (a file-size limit makes the operating system refuse the rest): each reports the
-// failure and leaves the file it was replacing byte for byte, with no temporary file behind.
+// failure, keeps for its box that the disk is full and which file it is, and leaves the file
+// it was replacing byte for byte, with no temporary file behind.
 // Before, the presets, the preset slots and the control design export reported success over
 // a cut file, the panel push file was copied by a copy that deleted the old file first, and
 // the scheduler file was written in place.
@@ -229,6 +231,7 @@ TEST_F (FullDiskSaves, EverySaveIntoAFullDiskFailsAndKeepsTheOldFile)
             ++round;
             s.change();
             bool saved = true;
+            const KSaveFailureRecord record;
             {
                 // The limit is restored, and SIGXFSZ handled again, when the scope ends.
                 const KTest::KScopedFileSizeLimit limit (allowed);
@@ -238,6 +241,9 @@ TEST_F (FullDiskSaves, EverySaveIntoAFullDiskFailsAndKeepsTheOldFile)
             {
                 EXPECT_FALSE (saved);
             }
+            // What the box of the command can tell the user: the disk, and the file.
+            EXPECT_EQ ("The file cannot be written: the disk is full, or the file would be larger than the system allows.\n"
+                       + file.getFullPathName(), KUtility::KdescribeSaveFailure (record.KgetFailure()));
             EXPECT_TRUE (before == fullDiskBytesOf (file)) << "the old file is left byte for byte";
             EXPECT_EQ (juce::StringArray(), fullDiskLeftovers (appData()));
         }

@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace
@@ -541,8 +542,12 @@ TEST_F (ProjectLifecycle, AFailedOrCancelledSaveAsKeepsTheProjectAsItWas)
     ASSERT_TRUE (pipe.KisReady());
     const auto folderNamedAsAProject = folder().getChildFile ("Folder.pjxml");
     ASSERT_TRUE (folderNamedAsAProject.createDirectory().wasOk());
-    const auto noFile = juce::String ("Error Saving Project to File.\n\n")
-                        + "The file cannot be written: it is no regular file, but a folder, a pipe or a device.";
+    const auto noFile = [] (const juce::File& file)
+    {
+        return "Error Saving Project to File.\n\nThe file cannot be written: it is no regular file, but a folder, a pipe or a device.\n"
+               + file.getFullPathName();
+    };
+    const auto unwritable = blocker.getChildFile ("Site.pjxml");
     const auto replacePipe = "The file already exists:\n\n" + pipe.KgetFile().getFullPathName() + "\n\nDo you want to replace it?";
 
     struct Case
@@ -554,9 +559,11 @@ TEST_F (ProjectLifecycle, AFailedOrCancelledSaveAsKeepsTheProjectAsItWas)
     };
     const Case cases[] = {
         { "cancelled", 1, {}, { "" } },
-        { "unwritable", 0, blocker.getChildFile ("Site.pjxml").getFullPathName(), { "", "Error Saving Project to File." } },
-        { "a named pipe, replaced", 0, pipe.KgetFile().getFullPathName(), { "", replacePipe, noFile } },
-        { "a folder", 0, folderNamedAsAProject.getFullPathName(), { "", noFile } },
+        { "unwritable", 0, unwritable.getFullPathName(),
+          { "", "Error Saving Project to File.\n\nThe file cannot be written, moved or replaced: " + juce::String (std::strerror (ENOTDIR))
+                    + "\n" + unwritable.getFullPathName() } },
+        { "a named pipe, replaced", 0, pipe.KgetFile().getFullPathName(), { "", replacePipe, noFile (pipe.KgetFile()) } },
+        { "a folder", 0, folderNamedAsAProject.getFullPathName(), { "", noFile (folderNamedAsAProject) } },
     };
     for (const auto& c : cases)
     {
@@ -579,38 +586,107 @@ TEST_F (ProjectLifecycle, AFailedOrCancelledSaveAsKeepsTheProjectAsItWas)
     EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder()));
 }
 
-// File > Save of a project with three differing backups and a folder where the newest should
-// be: the console says the save failed, the log says why, and the file, every backup and the
-// unsaved changes stay. Before, the save reported nothing, the second backup was gone and the
-// version the save replaced was in no file.
-TEST_F (ProjectLifecycle, ASaveWhoseBackupsCannotMoveFailsAndKeepsEveryFile)
+// File > Save that the file system refuses: a folder where the newest backup should be, a
+// backup that cannot move up (the hidden name it takes on its way is longer than a file name
+// may be, which stops root too), a disk that fills while the new file is written, and one with
+// room for the new file but not for the copy of the one it replaces. The box says that the
+// save failed, why, and which file or backup; the file, every backup and the unsaved changes
+// stay. Before, the box said only that the save failed, the reason went to the log alone, and
+// a fresh home has no log.
+TEST_F (ProjectLifecycle, ASaveTheFileSystemRefusesSaysWhyAndKeepsEveryFile)
 {
-    const auto site = writeProject ("Site.pjxml", kLifecycleCurrentHeader);
-    const auto backup = [&site] (int n) { return juce::File (site.getFullPathName() + "_Backup_" + juce::String (n)); };
-    ASSERT_TRUE (console().kloadProject (site.getFullPathName()));
-    const auto current = site.loadFileAsString();
-    for (int n = 2; n <= 3; ++n)
-        ASSERT_TRUE (backup (n).replaceWithText ("backup " + juce::String (n)));
-    ASSERT_TRUE (backup (1).createDirectory().wasOk());
-    ASSERT_TRUE (backup (1).getChildFile ("notes.txt").replaceWithText ("mine"));
+    const juce::String failed ("Error Saving Project to File.\n\n");
+    const juce::String diskFull ("The file cannot be written: the disk is full, or the file would be larger than the system allows.\n");
+    const auto backupOf = [] (const juce::File& site, int n) { return juce::File (site.getFullPathName() + "_Backup_" + juce::String (n)); };
+    const auto measured = [this]
+    {
+        const auto measure = folder().getChildFile ("Measure.pjxml");
+        EXPECT_TRUE (console().kgetProject()->KsaveProjectXML (measure));
+        return measure.getSize();
+    };
 
-    auto* project = console().kgetProject();
-    project->KsetDescription ("changed before the save");
-    project->KsetModified (true);
-    answerer.emplace();
-    auto& bar = *dynamic_cast<juce::MenuBarComponent*> (window->getMenuBarComponent());
-    ASSERT_TRUE (KTest::KopenBarMenu (bar, "File"));
-    ASSERT_TRUE (KTest::KchooseMenuItem ("Save Project"));
-    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! answerer->KgetRequests().empty(); }));
+    // How much any one file may hold while the project is saved.
+    enum class Disk { room, full, roomForTheNewFileOnly };
+    struct Case
+    {
+        const char* what;
+        juce::String fileName;
+        int folderAt;          // the backup whose name holds a folder of the user's; 0 for none
+        bool siteGone;         // the project file was removed after it was opened
+        juce::int64 padding;   // bytes added to the project file after it was opened
+        Disk disk;
+        int namedBackup;       // the backup the box names; 0: the project file
+        juce::String reason;
+    };
+    const Case cases[] = {
+        { "a folder at the first backup's name", "Site.pjxml", 1, false, 0, Disk::room, 1,
+          "The project's backups cannot move one number up: a folder, a pipe or a device stands at the name of this backup.\n" },
+        { "a backup that cannot move up", juce::String::repeatedString ("n", 225) + ".pjxml", 0, true, 0, Disk::room, 3,
+          "The file cannot be written, moved or replaced: " + juce::String (std::strerror (ENAMETOOLONG)) + "\n" },
+        { "a disk that fills while the project is written", "Full.pjxml", 0, false, 0, Disk::full, 0, diskFull },
+        { "no room for the copy of the file it replaces", "Kept.pjxml", 0, false, 400000, Disk::roomForTheNewFileOnly, 1, diskFull },
+    };
 
-    EXPECT_EQ (juce::StringArray { "Error Saving Project to File." }, askedMessages());
-    EXPECT_EQ (current, site.loadFileAsString());
-    EXPECT_EQ ("mine", backup (1).getChildFile ("notes.txt").loadFileAsString());
-    EXPECT_EQ ("backup 2", backup (2).loadFileAsString());
-    EXPECT_EQ ("backup 3", backup (3).loadFileAsString());
-    EXPECT_EQ (1, log.KcountLines (backup (1).getFullPathName() + " cannot be replaced")) << log.KgetText();
-    EXPECT_TRUE (project->KisModified());
-    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder()));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto site = writeProject (c.fileName, kLifecycleCurrentHeader);
+        ASSERT_TRUE (console().kloadProject (site.getFullPathName()));
+        auto* project = console().kgetProject();
+        const auto limit = c.disk == Disk::full ? (juce::int64) 4096 : measured() + 4096;
+
+        for (int n = 1; n <= 3; ++n)
+        {
+            ASSERT_TRUE (n == c.folderAt ? backupOf (site, n).getChildFile ("notes.txt").create().wasOk()
+                                         : backupOf (site, n).replaceWithText ("backup " + juce::String (n)));
+        }
+        if (c.siteGone)
+        {
+            ASSERT_TRUE (site.deleteFile());
+        }
+        if (c.padding > 0)
+        {
+            ASSERT_TRUE (site.appendText ("<!--" + juce::String::repeatedString ("x", (int) c.padding) + "-->"));
+        }
+        const auto current = site.loadFileAsString();
+
+        project->KsetDescription ("changed before the save");
+        project->KsetModified (true);
+        answerer.emplace();
+        if (c.disk != Disk::room)
+        {
+            const KTest::KScopedFileSizeLimit full (limit);
+            EXPECT_FALSE (console().ksaveProject());
+        }
+        else
+        {
+            auto& bar = *dynamic_cast<juce::MenuBarComponent*> (window->getMenuBarComponent());
+            ASSERT_TRUE (KTest::KopenBarMenu (bar, "File"));
+            ASSERT_TRUE (KTest::KchooseMenuItem ("Save Project"));
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! answerer->KgetRequests().empty(); }));
+        }
+
+        const auto named = c.namedBackup == 0 ? site : backupOf (site, c.namedBackup);
+        EXPECT_EQ (juce::StringArray { failed + c.reason + named.getFullPathName() }, askedMessages());
+        EXPECT_EQ (current, site.loadFileAsString());
+        for (int n = 1; n <= 3; ++n)
+        {
+            if (n == c.folderAt)
+            {
+                EXPECT_TRUE (backupOf (site, n).getChildFile ("notes.txt").existsAsFile());
+            }
+            else
+            {
+                EXPECT_EQ ("backup " + juce::String (n), backupOf (site, n).loadFileAsString());
+            }
+        }
+        EXPECT_TRUE (project->KisModified());
+        EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder()));
+        project->KsetModifiedWithChildren (false);
+    }
+
+    // The log says so too, in its own words.
+    EXPECT_EQ (1, log.KcountLines (backupOf (folder().getChildFile ("Site.pjxml"), 1).getFullPathName() + " cannot be replaced")) << log.KgetText();
 }
 
 TEST_F (ProjectLifecycle, ClosingAsksOnlyAboutUnsavedChanges)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
@@ -659,10 +660,14 @@ TEST_F (SafeFileSave, AFolderOfABackupsNameFailsTheSaveAndKeepsEveryFile)
         ASSERT_TRUE (site.putFolderAt (n));
         const auto before = site.names();
 
-        juce::File inTheWay;
-        EXPECT_EQ (K_SAVE_BACKUPS_NOT_MOVED,
-                   KUtility::KsaveProjectFileWithBackups (site.file (0), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices, &inTheWay));
-        EXPECT_EQ (site.file (n), inTheWay);
+        {
+            const KSaveFailureRecord record;
+            EXPECT_EQ (K_SAVE_BACKUPS_NOT_MOVED,
+                       KUtility::KsaveProjectFileWithBackups (site.file (0), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
+            EXPECT_EQ (site.file (n), record.KgetFailure().file);
+            EXPECT_EQ ("The project's backups cannot move one number up: a folder, a pipe or a device stands at the name of this "
+                       "backup.\n" + site.file (n).getFullPathName(), KUtility::KdescribeSaveFailure (record.KgetFailure()));
+        }
         site.expectEveryFileAsItWas (before, n);
 
         // The backups alone do not move either.
@@ -705,12 +710,11 @@ TEST_F (SafeFileSave, ABackupThatCannotBeReplacedFailsTheSaveAndKeepsEveryFile)
             const ScopedImmutableFile locked (site.file (c.immutable));
             ASSERT_TRUE (locked.KisSet());
 
-            juce::File inTheWay;
-            EXPECT_EQ (c.result, KUtility::KsaveProjectFileWithBackups (site.file (0), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices, &inTheWay));
-            if (c.result == K_SAVE_BACKUPS_NOT_MOVED)
-            {
-                EXPECT_EQ (site.file (c.immutable), inTheWay);
-            }
+            const KSaveFailureRecord record;
+            EXPECT_EQ (c.result, KUtility::KsaveProjectFileWithBackups (site.file (0), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices));
+            EXPECT_EQ (site.file (c.immutable), record.KgetFailure().file);
+            EXPECT_EQ ("The file cannot be written, moved or replaced: you have no permission to change it or its folder.\n"
+                       + site.file (c.immutable).getFullPathName(), KUtility::KdescribeSaveFailure (record.KgetFailure()));
             site.expectEveryFileAsItWas (before);
 
             if (c.immutable != 0)
@@ -720,6 +724,124 @@ TEST_F (SafeFileSave, ABackupThatCannotBeReplacedFailsTheSaveAndKeepsEveryFile)
             }
         }
     }
+}
+
+// Each failed save keeps, for the box that tells the user, what stood in the way and of which
+// file: a full disk (a file-size limit stands for it), no regular file at the name, no folder,
+// a backup the file system will not move (a name it cannot give the backup on its way, which
+// holds for root too); a content writer that gives up by itself leaves no reason of the file
+// system. Before, the reason went to the log alone, and a fresh home has no log.
+TEST_F (SafeFileSave, AFailedSaveKeepsWhatStoodInTheWayOfWhichFile)
+{
+    const auto hugeContent = [] (juce::OutputStream& out)
+    {
+        return KUtility::KwriteStringToStream (out, juce::String::repeatedString ("<DEVICE/>\n", 20000));
+    };
+    const auto bufferedContent = [] (juce::OutputStream& out)
+    {
+        // Stays inside the stream's buffer, so every write succeeds until the flush.
+        return KUtility::KwriteStringToStream (out, "\n<DEVICES TEXT=\"" + juce::String::repeatedString ("x", 8000) + "\"/>\n");
+    };
+    const auto givesUp = [] (juce::OutputStream&) { return false; };
+    const juce::String diskFull ("The file cannot be written: the disk is full, or the file would be larger than the system allows.\n");
+    const juce::String noFile ("The file cannot be written: it is no regular file, but a folder, a pipe or a device.\n");
+    const auto system = [] (int error) { return "The file cannot be written, moved or replaced: " + juce::String (std::strerror (error)) + "\n"; };
+
+    // A project whose third backup's hidden name on its way up is longer than a file name may be.
+    const auto longProject = folderFile (juce::String::repeatedString ("n", 225) + ".pjxml");
+    const auto longBackup = [&longProject] (int n) { return juce::File (longProject.getFullPathName() + "_Backup_" + juce::String (n)); };
+    const auto plain = folderFile ("plain");
+    const auto folderTarget = folderFile ("Folder.xml");
+
+    struct Case
+    {
+        const char* what;
+        std::function<KSaveResult()> save;
+        KSaveResult step;
+        juce::File file;
+        juce::String reason;  // before the file's line; empty: no reason to give
+    };
+    const Case cases[] = {
+        { "the disk fills while the file is written",
+          [&] { const KTest::KScopedFileSizeLimit limit (50000); return KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, hugeContent); },
+          K_SAVE_CONTENT_FAILED, target(), diskFull },
+        { "the disk fills at the flush",
+          [&] { const KTest::KScopedFileSizeLimit limit (1000); return KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, bufferedContent); },
+          K_SAVE_FLUSH_FAILED, target(), diskFull },
+        { "the disk has no room for the copy of the project",
+          [&]
+          {
+              EXPECT_TRUE (longProject.getSiblingFile ("Big.pjxml").replaceWithText (juce::String::repeatedString ("<PROJECT/>", 20000)));
+              const KTest::KScopedFileSizeLimit limit (4096);
+              return KUtility::KsaveProjectFileWithBackups (folderFile ("Big.pjxml"), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices);
+          },
+          K_SAVE_BACKUP_FAILED, juce::File (folderFile ("Big.pjxml").getFullPathName() + "_Backup_1"), diskFull },
+        { "a folder at the file's name", [&] { return KUtility::KsaveEnvelopedXMLFile (folderTarget, kKindFileName, K_XML_TYPE_SYSTEM, writeDevices); },
+          K_SAVE_MOVE_FAILED, folderTarget, noFile },
+        { "a plain file where the folder should be",
+          [&] { return KUtility::KsaveEnvelopedXMLFile (plain.getChildFile (kKindFileName), kKindFileName, K_XML_TYPE_SYSTEM, writeDevices); },
+          K_SAVE_TEMPORARY_FILE_FAILED, plain.getChildFile (kKindFileName), system (ENOTDIR) },
+        { "a missing folder", [&] { return KUtility::KsaveFileSafely (folderFile ("missing/Drawing.dxf"), writeDevices) ? K_SAVE_OK : K_SAVE_MOVE_FAILED; },
+          K_SAVE_MOVE_FAILED, folderFile ("missing/Drawing.dxf"), system (ENOENT) },
+        { "a backup that cannot be moved up",
+          [&] { return KUtility::KsaveProjectFileWithBackups (longProject, kKindFileName, K_XML_TYPE_SYSTEM, writeDevices); },
+          K_SAVE_BACKUPS_NOT_MOVED, longBackup (3), system (ENAMETOOLONG) },
+        { "a content writer that gives up", [&] { return KUtility::KsaveEnvelopedXMLFile (target(), kKindFileName, K_XML_TYPE_SYSTEM, givesUp); },
+          K_SAVE_CONTENT_FAILED, target(), {} },
+    };
+
+    writeOldTarget();
+    ASSERT_TRUE (folderTarget.createDirectory().wasOk());
+    ASSERT_TRUE (folderTarget.getChildFile ("keep.txt").replaceWithText ("kept", false, false, nullptr));
+    ASSERT_TRUE (plain.replaceWithText ("a file", false, false, nullptr));
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE (longBackup (n).replaceWithText ("backup " + juce::String (n), false, false, nullptr));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const KSaveFailureRecord record;
+        EXPECT_EQ (c.step, c.save());
+        EXPECT_EQ (c.step, record.KgetFailure().step);
+        EXPECT_EQ (c.file, record.KgetFailure().file);
+        EXPECT_EQ (c.reason.isEmpty() ? juce::String() : c.reason + c.file.getFullPathName(), KUtility::KdescribeSaveFailure (record.KgetFailure()));
+    }
+
+    EXPECT_EQ ("old content", target().loadFileAsString());
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ ("backup " + juce::String (n), longBackup (n).loadFileAsString());
+    EXPECT_EQ (juce::StringArray(), KTest::KleftTemporaryFiles (folder.KgetFolder()));
+}
+
+// A record keeps the first failure while it lives, also inside another record, and only on
+// its own thread; a box that names the file already is not given it twice.
+TEST_F (SafeFileSave, FailureRecordsKeepTheFirstFailureOfTheirThread)
+{
+    const auto plain = folderFile ("plain");
+    ASSERT_TRUE (plain.replaceWithText ("a file", false, false, nullptr));
+    const auto first = plain.getChildFile ("First.xml");
+    const auto second = folderFile ("missing/Second.xml");
+
+    const KSaveFailureRecord outer;
+    {
+        const KSaveFailureRecord inner;
+        EXPECT_FALSE (KUtility::KsaveFileSafely (first, writeDevices));
+        EXPECT_FALSE (KUtility::KsaveFileSafely (second, writeDevices));
+        EXPECT_EQ (first, inner.KgetFailure().file);
+    }
+    EXPECT_EQ (first, outer.KgetFailure().file);
+
+    std::thread other ([&] { EXPECT_FALSE (KUtility::KsaveFileSafely (folderFile ("missing/Other.xml"), writeDevices)); });
+    other.join();
+    EXPECT_EQ (first, outer.KgetFailure().file);
+
+    const auto reason = "The file cannot be written, moved or replaced: " + juce::String (std::strerror (ENOTDIR));
+    EXPECT_EQ ("Not saved.\n\n" + reason + "\n" + first.getFullPathName(), outer.KexplainFailure ("Not saved."));
+    EXPECT_EQ ("Not saved: " + first.getFullPathName() + "\n\n" + reason, outer.KexplainFailure ("Not saved: " + first.getFullPathName()));
+
+    const KSaveFailureRecord clean;
+    EXPECT_EQ (K_SAVE_OK, clean.KgetFailure().step);
+    EXPECT_EQ ("Not saved.", clean.KexplainFailure ("Not saved."));
 }
 
 TEST_F (SafeFileSave, FileIsCopiedWholeOrNotAtAll)

@@ -10,6 +10,7 @@
 #include "model/KContainerAccess.h"
 #include "model/KObjectPropertyList.h"
 #include "model/KObjectXmlNames.h"
+#include "model/KPlacementLimits.h"
 #include "model/io/KConnectivityComponent.h"
 #include "model/io/KLinkDrawing.h"
 
@@ -131,18 +132,18 @@ bool KLink::KloadXMLAttribute (const juce::XmlElement& element)
     destinationComponentID = KUtility::KreadIntAttribute<juce::uint16> (element, KObjectXml::DSTID, 0);
     sourceIndex = KUtility::KreadIntAttribute<int> (element, KObjectXml::SRCIDX, 0);
     destinationIndex = KUtility::KreadIntAttribute<int> (element, KObjectXml::DSTIDX, 0);
-    startX = KUtility::KreadIntAttribute<int> (element, KObjectXml::SX, 0);
-    startY = KUtility::KreadIntAttribute<int> (element, KObjectXml::SY, 0);
-    endX = KUtility::KreadIntAttribute<int> (element, KObjectXml::EX, 0);
-    endY = KUtility::KreadIntAttribute<int> (element, KObjectXml::EY, 0);
+    startX = KUtility::KreadPlacementAttribute (element, KObjectXml::SX);
+    startY = KUtility::KreadPlacementAttribute (element, KObjectXml::SY);
+    endX = KUtility::KreadPlacementAttribute (element, KObjectXml::EX);
+    endY = KUtility::KreadPlacementAttribute (element, KObjectXml::EY);
     tagFlag = kreadBoolAttribute (element, KObjectXml::TAG) ? 1 : 0;
     tagName = KUtility::KreadLineTextAttribute (element, KObjectXml::TAG_N);
     KsetLinkType (KUtility::KreadIntAttribute<int> (element, KObjectXml::T, 0));
 
     for (int i = 0; i < kMaxBendPoints; ++i)
     {
-        bendX[(size_t) i] = KUtility::KreadIntAttribute<int> (element, linkBendAttribute (i, 'X'), 0);
-        bendY[(size_t) i] = KUtility::KreadIntAttribute<int> (element, linkBendAttribute (i, 'Y'), 0);
+        bendX[(size_t) i] = KUtility::KreadPlacementAttribute (element, linkBendAttribute (i, 'X'));
+        bendY[(size_t) i] = KUtility::KreadPlacementAttribute (element, linkBendAttribute (i, 'Y'));
 
         if (bendX[(size_t) i] != 0 || bendY[(size_t) i] != 0)
             bendPointsPlaced = 1;

@@ -49,7 +49,8 @@ public:
 
     /** The component's attributes, then B, SRCID, DSTID, SRCIDX, DSTIDX, SX, SY, EX, EY (0
         when missing), TAG (exactly "TRUE"), TAG_N, T (through KsetLinkType) and P0X..P5Y; a
-        bend coordinate that is not 0 marks the bend points as placed. */
+        bend coordinate that is not 0 marks the bend points as placed. The drawn points read
+        within ±KUtility::kMaxPlacement, else 0. */
     bool KloadXMLAttribute (const juce::XmlElement& element) override;
 
     /** The attributes and ">", no element name (the kinds write their own element). */

@@ -185,6 +185,11 @@ TEST (SizableComponent, ColourAndFontProperties)
     auto component = make();
     EXPECT_TRUE (component->KsetPropertyData (22, -4));
     EXPECT_EQ (-4, component->KgetFontSize());
+    // A font size the next open would not read back is not taken.
+    EXPECT_TRUE (component->KsetPropertyData (22, 1000000));
+    for (const juce::var beyond : { juce::var (1000001), juce::var (-1000001), juce::var ((juce::int64) 1 << 32) })
+        EXPECT_FALSE (component->KsetPropertyData (22, beyond)) << beyond.toString();
+    EXPECT_EQ (1000000, component->KgetFontSize());
     for (int other : { 1, 2, 10, 21, 23 })
         EXPECT_FALSE (component->KsetPropertyData (other, 5));
 }

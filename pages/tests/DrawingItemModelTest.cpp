@@ -216,6 +216,31 @@ TEST_F (DrawingItemModelTest, LoadingTakesOnlyExactFlagsAndOlderForms)
     EXPECT_FALSE (browser->KhasBackButton());
 }
 
+// A line thickness beyond the largest size a file may give overflowed the sums of the hit
+// test and the drawing: it reads as no thickness (1), and the property display takes none.
+TEST_F (DrawingItemModelTest, ALineThicknessBeyondTheLargestSizeIsNoThickness)
+{
+    struct Case { const char* text; int read; };
+    const Case cases[] = { { "2147483647", 1 }, { "-2147483648", 1 }, { "1000001", 1 }, { "1000000", 1000000 }, { "-3", -3 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        auto rectangle = modelItem<KDrawingRectangleComponent> (112102);
+        ASSERT_TRUE (rectangle->KloadXML (*KTest::KparseXML ("<COMPONENT DEF_ID=\"112102\" LINE_THICKNESS=\"" + juce::String (c.text) + "\"/>")));
+        EXPECT_EQ (c.read, rectangle->KgetOutline().lineThickness);
+
+        auto line = modelItem<KDrawingLineComponent> (112103);
+        ASSERT_TRUE (line->KloadXML (*KTest::KparseXML ("<COMPONENT DEF_ID=\"112103\" LINE_THICKNESS=\"" + juce::String (c.text) + "\"/>")));
+        EXPECT_EQ (c.read, line->KgetLineThickness());
+
+        const juce::var typed (juce::String (c.text).getLargeIntValue());
+        EXPECT_EQ (c.read != 1, rectangle->KsetPropertyData (71, typed));
+        EXPECT_EQ (c.read != 1, line->KsetPropertyData (71, typed));
+        EXPECT_EQ (c.read, rectangle->KgetOutline().lineThickness);
+        EXPECT_EQ (c.read, line->KgetLineThickness());
+    }
+}
+
 // An image named like a compiled-in picture still saves its own bytes: the save looks the
 // unconverted name up, and "Transparent.png" as a name is no resource name.
 TEST_F (DrawingItemModelTest, ImageBytesAreSavedUnlessTheNameIsAResource)

@@ -673,3 +673,102 @@ TEST_F (ProjectRoundTripTest, DeclaredEncodingsAreReadAsDeclared)
         EXPECT_TRUE (result.notKeptOnReopen.KisEmpty());
     }
 }
+
+// Positions and sizes near the largest int, and the most negative where a sign is read, given
+// to each kind of placed object of the sample site: a device, a DSP module, a control block, a
+// page's items, a link's drawn ends, the editor window and the pages' own sizes. Each is read
+// as no value (0) and named in the notice, since the first sum of it overflowed (a control
+// block's Y plus its height, a device's width plus the page margin); the save then writes what
+// every later save writes. A value at the largest size read is kept as it is, without a word.
+TEST_F (ProjectRoundTripTest, SizesBeyondTheLargestCanvasAreNamedAndNeverOverflow)
+{
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const juce::String largest ("2147483647"), smallest ("-2147483648"), bound ("1000000");
+    const juce::String controlBlock ("DISPLAY_ORDER=\"1\" X=\"40\" Y=\"160\" WIDTH=\"120\" HEIGHT=\"80\"");
+    const juce::String device ("DISPLAY_ORDER=\"0\" X=\"40\" Y=\"40\" WIDTH=\"250\" HEIGHT=\"120\"");
+    const juce::String deviceContainer ("CONTAINER_WIDTH=\"3000\" CONTAINER_HEIGHT=\"2000\" NAME=\"Hall Processor\"");
+    const juce::String module ("X=\"20\" Y=\"40\" WIDTH=\"140\" HEIGHT=\"70\" COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\" "
+                               "TEXT_COLOR=\"white\" NAME=\"Analog Inputs\"");
+    const juce::String schematic ("CONTAINER_WIDTH=\"1560\" CONTAINER_HEIGHT=\"1010\"");
+    const juce::String label ("X=\"20\" Y=\"20\" WIDTH=\"300\" HEIGHT=\"40\"");
+    const juce::String dial ("X=\"40\" Y=\"100\" WIDTH=\"100\" HEIGHT=\"100\"");
+    const juce::String page ("CONTAINER_WIDTH=\"800\" CONTAINER_HEIGHT=\"430\" NAME=\"Page 1\"");
+    const juce::String link ("<LA_LNK DEF_ID=\"290000\" SRCID=\"5\" DSTID=\"7\" SRCIDX=\"1\" DSTIDX=\"1\"");
+    const juce::String schematicStart ("<SCHEMATIC DEF_ID=\"130005\" COMP_ID=\"1\"");
+
+    struct Case
+    {
+        const char* name;
+        juce::String from, to;
+        juce::StringArray attributes;  // what the notice names; none: the value is kept
+    };
+    const Case cases[] = {
+        { "a control block's Y", controlBlock, controlBlock.replace ("Y=\"160\"", "Y=\"" + largest + "\""), { "Y" } },
+        { "a control block's width", controlBlock, controlBlock.replace ("WIDTH=\"120\"", "WIDTH=\"" + largest + "\""), { "WIDTH" } },
+        { "a control block's X, most negative", controlBlock, controlBlock.replace ("X=\"40\"", "X=\"" + smallest + "\""), { "X" } },
+        { "a device's width", device, device.replace ("WIDTH=\"250\"", "WIDTH=\"" + largest + "\""), { "WIDTH" } },
+        { "a device's X and Y", device, device.replace ("X=\"40\" Y=\"40\"", "X=\"" + largest + "\" Y=\"" + largest + "\""), { "X", "Y" } },
+        { "a device's height, most negative", device, device.replace ("HEIGHT=\"120\"", "HEIGHT=\"" + smallest + "\""), { "HEIGHT" } },
+        { "a device's page size", deviceContainer, deviceContainer.replace ("\"3000\"", "\"" + largest + "\""), { "CONTAINER_WIDTH" } },
+        { "a DSP module's X and width", module, module.replace ("X=\"20\"", "X=\"" + largest + "\"").replace ("WIDTH=\"140\"", "WIDTH=\"" + largest + "\""),
+          { "X", "WIDTH" } },
+        { "a schematic's page size", schematic, schematic.replace ("\"1010\"", "\"" + largest + "\""), { "CONTAINER_HEIGHT" } },
+        { "a page item's size", label, label.replace ("WIDTH=\"300\" HEIGHT=\"40\"", "WIDTH=\"" + largest + "\" HEIGHT=\"" + largest + "\""),
+          { "WIDTH", "HEIGHT" } },
+        { "a page item's font size", label, label + " F_SIZE=\"" + largest + "\"", { "F_SIZE" } },
+        { "a page item's copy gaps and range offset", label,
+          label + " DYN_MAX_OFFSET=\"" + largest + "\" MULTI_X_OFFSET=\"" + largest + "\" MULTI_Y_OFFSET=\"" + smallest + "\"",
+          { "DYN_MAX_OFFSET", "MULTI_X_OFFSET", "MULTI_Y_OFFSET" } },
+        { "a dial's X, most negative", dial, dial.replace ("X=\"40\"", "X=\"" + smallest + "\""), { "X" } },
+        { "a page's size", page, page.replace ("\"800\"", "\"" + largest + "\"").replace ("\"430\"", "\"" + largest + "\""),
+          { "CONTAINER_WIDTH", "CONTAINER_HEIGHT" } },
+        { "a link's drawn ends and bend", link, link + " SX=\"" + largest + "\" EY=\"" + smallest + "\" P0X=\"" + largest + "\"",
+          { "SX", "EY", "P0X" } },
+        { "an editor window's place and size", schematicStart,
+          schematicStart.replace ("<SCHEMATIC", "<EDIT_ATTR DEF_ID=\"231001\" X=\"" + largest + "\" WIDTH=\"" + largest + "\"></EDIT_ATTR>\n<SCHEMATIC"),
+          { "X", "WIDTH" } },
+        { "sizes at the largest read", controlBlock, controlBlock.replace ("WIDTH=\"120\" HEIGHT=\"80\"", "WIDTH=\"" + bound + "\" HEIGHT=\"" + bound + "\""), {} },
+        { "places at the largest read", device, device.replace ("X=\"40\" Y=\"40\"", "X=\"" + bound + "\" Y=\"-" + bound + "\""), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = roundTrip (roundTripEdit (site, c.from, c.to));
+        ASSERT_TRUE (result.opened) << result.refusal;
+        EXPECT_EQ (c.attributes, result.notKept.attributeNames) << roundTripNames (result.notKept);
+        EXPECT_EQ (c.attributes.size(), result.notKept.attributeCount);
+        EXPECT_EQ (0, result.notKept.elementCount) << roundTripNames (result.notKept);
+        ASSERT_TRUE (result.saved);
+        EXPECT_EQ (c.attributes.isEmpty(), result.firstSave.contains (c.to)) << c.to;
+        EXPECT_FALSE (result.firstSave.contains (largest));
+        EXPECT_FALSE (result.firstSave.contains (smallest));
+        EXPECT_TRUE (result.notKeptOnReopen.KisEmpty()) << roundTripNames (result.notKeptOnReopen);
+        EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+
+    // A drawing of every page of a site whose places and sizes are the largest read: what it
+    // adds up stays within an int.
+    auto atTheLargest = site;
+    for (const auto& c : cases)
+        if (c.attributes.isEmpty())
+            atTheLargest = roundTripEdit (atTheLargest, c.from, c.to);
+    atTheLargest = roundTripEdit (atTheLargest, label, label.replace ("WIDTH=\"300\" HEIGHT=\"40\"", "WIDTH=\"" + bound + "\" HEIGHT=\"" + bound + "\""));
+    const auto file = log.KgetAppData().KgetHome().getChildFile ("Largest.pjxml");
+    ASSERT_TRUE (file.replaceWithText (atTheLargest));
+    juce::String message;
+    auto project = open (file, message);
+    ASSERT_NE (nullptr, project) << message;
+
+    juce::Array<KBaseContainer*> pages;
+    std::function<void (KBaseContainer&)> collect = [&] (KBaseContainer& container)
+    {
+        pages.add (&container);
+        for (int i = 0; i < container.KgetNumChildren(); ++i)
+            if (auto* inner = dynamic_cast<KBaseContainer*> (container.KgetChild (i)))
+                collect (*inner);
+    };
+    collect (*project);
+    EXPECT_GT (pages.size(), 4);
+    EXPECT_TRUE (KProjectContainer::KsaveDXF (pages, log.KgetAppData().KgetHome().getChildFile ("Largest.dxf").getFullPathName()));
+}

@@ -13,6 +13,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KNetworkAddress.h"
+#include "foundation/KSafeFileSave.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "ui/dialogs/KAsyncUserSelectionDialog.h"
@@ -323,10 +324,11 @@ void KCalvoriaDeviceGUIComponent::kexportToFile()
     if (file == juce::File())
         return;
 
+    const KSaveFailureRecord record;
     if (dsp->KsaveDeviceSchematicXML (file.getFullPathName()))
         KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (messageSaved));
     else
-        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (messageSaveFailed));
+        KUtility::KshowWarningOkCancelBox (record.KexplainFailure (KUtility::KgetLocalizedMessageText (messageSaveFailed)));
 }
 
 void KCalvoriaDeviceGUIComponent::kimportFromDevice()
@@ -389,11 +391,12 @@ void KCalvoriaDeviceGUIComponent::ktransferFromDevice (int selectedIndex)
     // The transfer file never outlives this call, whatever the transfer or the import gives.
     const auto file = KgetTransferFile (id);
     file.deleteFile();
+    const KSaveFailureRecord record;
     const bool saved = calvoria != nullptr ? calvoria->KexportDeviceSchamaticAndPresetToFile (file.getFullPathName())
                                            : pembra->KexportDeviceSchamaticAndPresetToFile (file.getFullPathName());
     if (! saved)
     {
-        KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (messageSaveFailed));
+        KUtility::KshowInformationBox (record.KexplainFailure (KUtility::KgetLocalizedMessageText (messageSaveFailed)));
     }
     else
     {

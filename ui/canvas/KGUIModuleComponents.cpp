@@ -17,6 +17,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KSafeFileSave.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "ui/canvas/KCanvasResources.h"
@@ -273,8 +274,9 @@ void KGUIDSPModuleComponent::kexportParameters()
     // The model writes beside the target and replaces it only once the write succeeded, so
     // a failed export keeps the file that was there.
     juce::String error;
+    const KSaveFailureRecord record;
     if (! module->KexportCurrentValueToFile (file, error))
-        KUtility::KshowWarningOkCancelBox (error);
+        KUtility::KshowWarningOkCancelBox (record.KexplainFailure (error));
     else
         KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (289) + file.getFileName());
 }

@@ -9,6 +9,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KOutsideImage.h"
+#include "foundation/KSafeFileSave.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectPropertyList.h"
 #include "project/KBaseContainer.h"
@@ -194,10 +195,11 @@ void KPembraControlDeviceGUIComponent::kexportUniversalPanel()
     if (file == juce::File())
         return;
 
+    const KSaveFailureRecord record;
     if (control->KexportUniversalControlDesign (file))
         KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (controlMessageSaved));
     else
-        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (controlMessageSaveFailed));
+        KUtility::KshowWarningOkCancelBox (record.KexplainFailure (KUtility::KgetLocalizedMessageText (controlMessageSaveFailed)));
 }
 
 // --- wall controllers ---

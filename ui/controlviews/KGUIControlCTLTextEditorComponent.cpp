@@ -207,8 +207,9 @@ void KGUIControlCTLTextEditorComponent::ksaveScript()
     // Written beside the file and renamed over it, so that a failed write keeps the script
     // that was there.
     const auto text = document.getAllContent().toStdString();
+    const KSaveFailureRecord record;
     if (KUtility::KwriteBufferToFile (text.data(), text.size(), file.getParentDirectory().getFullPathName(), file.getFileName()))
         return;
     KUtility::KwriteLogText (1, "KGUIControlCTLTextEditorComponent->ksaveScript: Could not write " + file.getFullPathName());
-    KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedText (kTextScriptNotSaved) + file.getFullPathName());
+    KUtility::KshowWarningOkCancelBox (record.KexplainFailure (KUtility::KgetLocalizedText (kTextScriptNotSaved) + file.getFullPathName()));
 }

@@ -11,6 +11,7 @@
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KOutsideImage.h"
+#include "foundation/KSafeFileSave.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "proxies/KPembraDeviceProxyManager.h"
@@ -350,13 +351,15 @@ void KGUICustomButtonComponent::ksavePreset()
     if (file == juce::File())
         return;
     auto* processor = KControlDSPData::KgetInstance();
+    const KSaveFailureRecord record;
     if (processor == nullptr || processor->KsavePresetXML (deviceID, file, -1))
         return;
 
     // The engineer must not leave believing the preset is on disk.
     KUtility::KwriteLogText (K_LOG_ERROR, "KGUICustomButtonComponent->ksavePreset: Cannot save preset file " + file.getFullPathName()
                                               + ". Operation aborted!");
-    KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessagePresetSaveFailed) + file.getFullPathName());
+    KUtility::KshowWarningOkCancelBox (record.KexplainFailure (KUtility::KgetLocalizedMessageText (kMessagePresetSaveFailed)
+                                                               + file.getFullPathName()));
 }
 
 void KGUICustomButtonComponent::kimportDiagram()

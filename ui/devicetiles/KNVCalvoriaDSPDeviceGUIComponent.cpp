@@ -3,6 +3,7 @@
 #include "discovery/KCalvoriaPhysicalDevice.h"
 #include "foundation/KLocalizedText.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KSafeFileSave.h"
 #include "ui/devicetiles/KDeviceTileRows.h"
 
 using namespace KDeviceTileRows;
@@ -61,10 +62,11 @@ void KNVCalvoriaDSPDeviceGUIComponent::kexportDesign()
     if (file == juce::File() || hold.Kgone())
         return;
 
+    const KSaveFailureRecord record;
     if (processor->KexportDeviceSchamaticAndPresetToFile (file.getFullPathName()))
         KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (kMessageExportDone));
     else
-        KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kMessageExportFailed));
+        KUtility::KshowWarningOkCancelBox (record.KexplainFailure (KUtility::KgetLocalizedMessageText (kMessageExportFailed)));
 }
 
 void KNVCalvoriaDSPDeviceGUIComponent::KupdateAccessState()

@@ -4,6 +4,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KSafeFileSave.h"
 #include "pages/KThirdPartyControlRules.h"
 #include "project/KProjectContainer.h"
 #include "ui/widgets/KBaseTableComponent.h"
@@ -291,10 +292,11 @@ void KConsole3rdPartyControlManagerScreen::KexportRows()
     if (file == juce::File())
         return;
 
+    const KSaveFailureRecord record;
     if (writer->Kgenerate3rdPartyExcelFile (file))
         KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (190) + file.getFullPathName());
     else
-        KUtility::KshowInformationBox (KUtility::KgetLocalizedMessageText (191));
+        KUtility::KshowInformationBox (record.KexplainFailure (KUtility::KgetLocalizedMessageText (191)));
 }
 
 void KConsole3rdPartyControlManagerScreen::buttonClicked (juce::Button* button)

@@ -5,6 +5,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KSafeFileSave.h"
 #include "project/KProjectContainer.h"
 #include "ui/widgets/KScrollWindow.h"
 
@@ -244,10 +245,11 @@ void KConsoleBOMScreen::KexportToWorkbook()
         return;
 
     const auto path = file.getFullPathName();
+    const KSaveFailureRecord failure;
     if (path.isNotEmpty() && writer.KgenerateBOMExcelFile (path))
         KUtility::KshowInformationBox (KUtility::KgetFixedText (kBOMSavedText) + path);
     else
-        KUtility::KshowInformationBox (KUtility::KgetFixedText (kBOMErrorText));
+        KUtility::KshowInformationBox (failure.KexplainFailure (KUtility::KgetFixedText (kBOMErrorText)));
 }
 
 //==============================================================================

@@ -261,8 +261,12 @@ bool KConsoleProjectPrintScreen::kmayReplace (const juce::String& folderPath, co
 
 bool KConsoleProjectPrintScreen::KwriteDrawingJPEG (KBaseContainer& container, const juce::File& target)
 {
+    // A folder at the name is refused before the drawing is made, as the save would refuse it.
     if (target.isDirectory())
+    {
+        KSaveFailureRecord::KnoteFailure ({ K_SAVE_MOVE_FAILED, target, 0, true });
         return false;
+    }
 
     // A fresh editor per drawing keeps only one drawing's views alive at a time. It serves no
     // side panels: it goes right after the snapshot, and they stay on what the user sees.
@@ -282,12 +286,13 @@ bool KConsoleProjectPrintScreen::KwriteDrawingJPEG (KBaseContainer& container, c
     });
 }
 
-void KConsoleProjectPrintScreen::kreportResult (const juce::String& success, const juce::StringArray& notWritten)
+void KConsoleProjectPrintScreen::kreportResult (const juce::String& success, const juce::StringArray& notWritten,
+                                                const KSaveFailureRecord& record)
 {
     if (notWritten.isEmpty())
         KUtility::KshowInformationBox (success);
     else
-        KUtility::KshowWarningOkCancelBox (KUtility::KgetFixedText (kPrintNotWrittenText) + quotedLines (notWritten));
+        KUtility::KshowWarningOkCancelBox (record.KexplainFailure (KUtility::KgetFixedText (kPrintNotWrittenText) + quotedLines (notWritten)));
 }
 
 void KConsoleProjectPrintScreen::KexportDrawings()
@@ -317,6 +322,7 @@ void KConsoleProjectPrintScreen::KexportDrawings()
     }
 
     juce::StringArray notWritten;
+    const KSaveFailureRecord record;
     if (format == jpegFormat)
     {
         if (! kmayReplace (folderPath, fileNames))
@@ -324,7 +330,7 @@ void KConsoleProjectPrintScreen::KexportDrawings()
         for (int i = 0; i < containers.size(); ++i)
             if (containers[i] == nullptr || ! KwriteDrawingJPEG (*containers[i], juce::File (folders[i] + fileNames[i])))
                 notWritten.add (fileNames[i]);
-        kreportResult (KUtility::KgetLocalizedMessageText (194) + folderPath, notWritten);
+        kreportResult (KUtility::KgetLocalizedMessageText (194) + folderPath, notWritten, record);
     }
     else if (saveMode == singleFile)
     {
@@ -333,7 +339,7 @@ void KConsoleProjectPrintScreen::KexportDrawings()
             return;
         if (! KProjectContainer::KsaveDXF (containers, file.getFullPathName()))
             notWritten.add (file.getFileName());
-        kreportResult (KUtility::KgetLocalizedMessageText (198) + file.getFullPathName(), notWritten);
+        kreportResult (KUtility::KgetLocalizedMessageText (198) + file.getFullPathName(), notWritten, record);
     }
     else
     {
@@ -344,7 +350,7 @@ void KConsoleProjectPrintScreen::KexportDrawings()
         for (int i = 0; i < containers.size(); ++i)
             if (! KProjectContainer::KsaveDXF ({ containers[i] }, folders[i] + KUtility::KgetSafeDXFFileName (fileNames[i])))
                 notWritten.add (fileNames[i]);
-        kreportResult (KUtility::KgetLocalizedMessageText (200) + folderPath, notWritten);
+        kreportResult (KUtility::KgetLocalizedMessageText (200) + folderPath, notWritten, record);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class KBaseContainer;
+class KSaveFailureRecord;
 class KProjectContainer;
 class KScrollWindow;
 
@@ -70,7 +71,7 @@ private:
     /** Existing targets, each quoted on a line of its own; true when the user lets them be
         replaced (or none exists). */
     bool kmayReplace (const juce::String& folderPath, const juce::StringArray& fileNames) const;
-    static void kreportResult (const juce::String& success, const juce::StringArray& notWritten);
+    static void kreportResult (const juce::String& success, const juce::StringArray& notWritten, const KSaveFailureRecord& record);
 
     juce::Label formatCaption, saveModeCaption, explanation, drawingCaption;
     juce::ComboBox formatCombo, saveModeCombo;

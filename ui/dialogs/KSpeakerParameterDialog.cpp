@@ -8,6 +8,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KSafeFileSave.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "ui/controlviews/KGUIControlTextBoxViews.h"
 #include "ui/controlviews/KProcessorNameBox.h"
@@ -269,8 +270,9 @@ void KSpeakerParameterDialog::kapplySave()
         return;
 
     // Said aloud: otherwise the engineer believes the file was written.
+    const KSaveFailureRecord record;
     if (! controlData->KsaveSpeakParameter (deviceID, channels, file))
-        KUtility::KshowWarningOkCancelBox (KUtility::KgetFixedText (kSpeakerSaveFailedText));
+        KUtility::KshowWarningOkCancelBox (record.KexplainFailure (KUtility::KgetFixedText (kSpeakerSaveFailedText)));
 }
 
 void KSpeakerParameterDialog::paint (juce::Graphics& g)

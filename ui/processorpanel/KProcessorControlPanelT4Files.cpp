@@ -5,6 +5,7 @@
 #include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
+#include "foundation/KSafeFileSave.h"
 #include "ui/dialogs/KSpeakerParameterDialog.h"
 #include "ui/widgets/KAsyncDialog.h"
 
@@ -73,11 +74,12 @@ void KProcessorControlPanelT4::ksavePreset()
     const auto file = KUtility::KbrowseForFileToSave (kSaveChooserTitle, kPresetFilePattern);
     if (file == juce::File() || controlData == nullptr)
         return;
+    const KSaveFailureRecord record;
     if (controlData->KsavePresetXML (deviceID, file, kCurrentParameters))
         return;
 
     // The engineer must not leave believing the preset is on disk.
     KUtility::KwriteLogText (K_LOG_ERROR, "KProcessorControlPanelT4->buttonClicked: Cannot save preset file "
                                               + file.getFullPathName() + ". Operation aborted!");
-    KUtility::KshowWarningOkCancelBox (KUtility::KgetLocalizedMessageText (kSaveFailedMessage) + file.getFullPathName());
+    KUtility::KshowWarningOkCancelBox (record.KexplainFailure (KUtility::KgetLocalizedMessageText (kSaveFailedMessage) + file.getFullPathName()));
 }

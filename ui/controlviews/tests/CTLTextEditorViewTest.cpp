@@ -1,4 +1,5 @@
 #include "foundation/KLocalizedText.h"
+#include "foundation/KRegularFile.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KSnapshot.h"
@@ -204,7 +205,9 @@ TEST_F (ScriptEditorView, AFailedSaveIsToldInTheInterfaceLanguage)
     click (editor.KgetSaveButton());
     ASSERT_EQ (2u, answerer.KgetRequests().size());
     EXPECT_EQ (KDialogKind::warningOkCancel, answerer.KgetRequests()[1].kind);
-    EXPECT_EQ (KUtility::KgetLocalizedText (1006) + target.getFullPathName(), answerer.KgetRequests()[1].message);
+    // The reason of the file system follows in the message language.
+    EXPECT_EQ (KUtility::KgetLocalizedText (1006) + target.getFullPathName() + "\n\n" + KUtility::KgetLocalizedMessageText (KUtility::kMessageFileNotWritable),
+               answerer.KgetRequests()[1].message);
     EXPECT_FALSE (answerer.KgetRequests()[1].message.startsWith ("The script"));
     EXPECT_TRUE (target.isDirectory());
 }

@@ -2,6 +2,7 @@
 #include "dsp/KProcessorPresetManager.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KRegularFile.h"
 #include "pages/KControlButtonComponent.h"
 #include "pages/KControlTextBoxComponent.h"
 #include "proxies/KDeviceProxy.h"
@@ -268,7 +269,8 @@ TEST_F (CustomButtonView, SavingAPresetWarnsWhenTheFileCannotBeWritten)
     answerer.KaddAnswer (0);
     press (save);
     ASSERT_EQ (1, boxes().size());
-    EXPECT_EQ (juce::String ((int) KDialogKind::warningOkCancel) + " " + KUtility::KgetLocalizedMessageText (506) + taken.getFullPathName(),
+    EXPECT_EQ (juce::String ((int) KDialogKind::warningOkCancel) + " " + KUtility::KgetLocalizedMessageText (506) + taken.getFullPathName()
+                   + "\n\n" + KUtility::KgetLocalizedMessageText (KUtility::kMessageFileNotWritable),
                boxes()[0]);
     EXPECT_TRUE (KUtility::KgetLocalizedMessageText (506).startsWith ("The preset parameters could not be saved"));
     EXPECT_TRUE (taken.isDirectory());

@@ -238,7 +238,10 @@ TEST_F (ProjectPrintDialog, FilesThatCannotBeWrittenAreNamedInAWarningInsteadOfS
         ASSERT_EQ (before + 3, answers.KgetRequests().size());
         EXPECT_EQ (KDialogKind::yesNo, answers.KgetRequests()[before + 1].kind);
         EXPECT_EQ (KDialogKind::warningOkCancel, lastRequest().kind);
-        EXPECT_EQ ("The following files could not be written:\n\n\"" + blocked + "\"\n", lastRequest().message);
+        EXPECT_EQ ("The following files could not be written:\n\n\"" + blocked + "\"\n\n"
+                   "The file cannot be written: it is no regular file, but a folder, a pipe or a device.\n"
+                       + folder.KgetFolder().getChildFile (blocked).getFullPathName(),
+                   lastRequest().message);
         EXPECT_TRUE (folder.KgetFolder().getChildFile (screen->KgetFileBaseNames()[0] + c.extension).existsAsFile());
         EXPECT_TRUE (folder.KgetFolder().getChildFile (screen->KgetFileBaseNames()[2] + c.extension).existsAsFile());
     }

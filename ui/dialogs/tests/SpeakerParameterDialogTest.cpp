@@ -138,7 +138,9 @@ TEST_F (SpeakerParameterDialog, SaveWritesTheTickedChannelsAndWarnsWhenTheFileIs
         {
             ASSERT_EQ (2u, scripted.KgetRequests().size());
             EXPECT_EQ (KDialogKind::warningOkCancel, scripted.KgetRequests()[1].kind);
-            EXPECT_EQ ("Failed to save speaker parameters.", scripted.KgetRequests()[1].message);
+            EXPECT_EQ ("Failed to save speaker parameters.\n\nThe file cannot be written: it is no regular file, but a folder, a pipe "
+                       "or a device.\n" + target.getFullPathName(),
+                       scripted.KgetRequests()[1].message);
             continue;
         }
         EXPECT_EQ (1u, scripted.KgetRequests().size()) << "a written file needs no message";

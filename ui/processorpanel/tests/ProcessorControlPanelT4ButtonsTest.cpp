@@ -2,6 +2,7 @@
 #include "dsp/KProcessorPresetManager.h"
 #include "foundation/KDeviceLinkTable.h"
 #include "foundation/KLocalizedText.h"
+#include "foundation/KRegularFile.h"
 #include "foundation/KSystemSettings.h"
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KPembraDeviceProxyManager.h"
@@ -216,7 +217,9 @@ TEST_F (ProcessorControlPanelT4ButtonsTest, APresetThatCannotBeWrittenWarns)
     const auto& asked = answerer.KgetRequests();
     ASSERT_EQ (2u, asked.size());
     EXPECT_EQ (KDialogKind::warningOkCancel, asked.back().kind);
-    EXPECT_EQ (KUtility::KgetLocalizedMessageText (506) + target.getFullPathName(), asked.back().message);
+    EXPECT_EQ (KUtility::KgetLocalizedMessageText (506) + target.getFullPathName() + "\n\n"
+                   + KUtility::KgetLocalizedMessageText (KUtility::kMessageFileNotWritable),
+               asked.back().message);
     EXPECT_TRUE (KUtility::KgetLocalizedMessageText (506).startsWith ("The preset parameters could not be saved"));
     EXPECT_TRUE (log.Kcontains ("KProcessorControlPanelT4->buttonClicked: Cannot save preset file " + target.getFullPathName()));
     EXPECT_TRUE (target.isDirectory());
