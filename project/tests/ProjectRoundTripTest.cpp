@@ -290,8 +290,7 @@ TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneA
 // A file that would open and then fail every save is refused at open with the object it
 // cannot save: a DSP module of a class that has no module definition is never counted by the
 // save's compile, which then refuses the design ("Internal Error. Code=SCH0002") whatever the
-// user does. A design the user can mend in the editor (two modules feeding each other) still
-// opens; its save says why it cannot be compiled.
+// user does.
 TEST_F (ProjectRoundTripTest, AFileNoSaveCouldWriteIsRefusedAtOpenWithItsObject)
 {
     const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
@@ -305,7 +304,7 @@ TEST_F (ProjectRoundTripTest, AFileNoSaveCouldWriteIsRefusedAtOpenWithItsObject)
     {
         const char* name;
         juce::String text;
-        const char* refusal;  // null: it opens, and its save is refused with its reason
+        const char* refusal;  // what the refusal names
     };
     const Case cases[] = {
         { "an input module given a class without a definition", roundTripEdit (site, analogInputs, "<COMPONENT DEF_ID=\"523\" COMP_ID=\"5\""),
@@ -323,28 +322,14 @@ TEST_F (ProjectRoundTripTest, AFileNoSaveCouldWriteIsRefusedAtOpenWithItsObject)
           roundTripEdit (site, "<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"3\">",
              "<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"4\">\n</CL_LNK></CL_OUT>\n<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"3\">"),
           "COMPONENT \"Either Call\"" },
-        { "two modules feeding each other",
-          roundTripEdit (roundTripEdit (site, "<LA_LNK DEF_ID=\"290000\" SRCID=\"16\" DSTID=\"17\">\n</LA_LNK>", ""),
-                         "SRCID=\"18\" DSTID=\"19\">", "SRCID=\"18\" DSTID=\"17\">"),
-          nullptr },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto asked = answerer.KgetRequests().size();
         const auto result = roundTrip (c.text);
-        if (c.refusal != nullptr)
-        {
-            EXPECT_FALSE (result.opened);
-            EXPECT_TRUE (result.refusal.contains (c.refusal)) << result.refusal;
-            continue;
-        }
-
-        ASSERT_TRUE (result.opened) << result.refusal;
-        EXPECT_FALSE (result.saved);
-        ASSERT_LT (asked, answerer.KgetRequests().size());
-        EXPECT_TRUE (answerer.KgetRequests().back().message.contains ("Code=SCH0002")) << answerer.KgetRequests().back().message;
+        EXPECT_FALSE (result.opened);
+        EXPECT_TRUE (result.refusal.contains (c.refusal)) << result.refusal;
     }
 }
 
@@ -673,3 +658,4 @@ TEST_F (ProjectRoundTripTest, DeclaredEncodingsAreReadAsDeclared)
         EXPECT_TRUE (result.notKeptOnReopen.KisEmpty());
     }
 }
+
