@@ -95,7 +95,23 @@ namespace
         if (counts.sequenced != counts.moduleCount || run.sequence.size() != (int) counts.moduleCount)
         {
             KCompilableComponent::KclearIOBufferAllocators();
-            compilerFail ("KSchematicContainer::kpreCompileSchematic: Invalid Sequence!", "SCH0002", result, report);
+
+            // Modules that feed each other are the user's to mend: they are named, where any
+            // other cause stays an internal error.
+            const auto loops = schematic.KfindFeedbackLoops();
+            if (loops.empty())
+            {
+                compilerFail ("KSchematicContainer::kpreCompileSchematic: Invalid Sequence!", "SCH0002", result, report);
+                return false;
+            }
+
+            const auto place = schematic.KgetFeedbackLoopPlace();
+            KUtility::KwriteLog (K_LOG_ERROR, "KSchematicContainer::kpreCompileSchematic: Invalid Sequence!");
+            KUtility::KwriteLogText (K_LOG_ERROR, "KSchematicContainer::kpreCompileSchematic: Modules feed each other in a loop: "
+                                                      + KCompilableLoops::KdescribeLoops (loops, place).joinIntoString ("; ")
+                                                      + ". Compile refused");
+            report += KCompilableLoops::KgetCompileRefusal (loops, place);
+            result = 2;
             return false;
         }
 

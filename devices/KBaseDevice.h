@@ -156,6 +156,11 @@ public:
     /** Checks the device before a load (result code, appended message). True here. */
     virtual bool KvalidateDevice (juce::uint32& resultCode, juce::String& message) { return true; }
 
+    /** Whether KvalidateDevice, which every save runs, takes each schematic child through the
+        compile's placement: a design that cannot be compiled then refuses every save. False
+        here. */
+    virtual bool KvalidatesSchematics() { return false; }
+
     /** Switches the mapped device's Dante transmit channels on. True here. */
     virtual bool KsetDanteChannelsOn (juce::int32& resultCode, juce::String& message) { return true; }
 

@@ -401,13 +401,18 @@ bool KCalConsoleDevice::KvalidateDevice (juce::uint32& resultCode, juce::String&
         return false;
     }
 
-    const int compileType = KgetCompileType();
-    if (compileType == K_COMPILE_CALVORIA_DSP)
+    if (KvalidatesSchematics())
         return KCalvoriaDSPDevice::KgenericValidateDevice (*this, resultCode, message);
 
+    const int compileType = KgetCompileType();
     if (compileType >= K_COMPILE_CALVORIA_TOUCH && compileType <= K_COMPILE_PEMBRA_CONTROL)
         resultCode = 0;
     return true;
+}
+
+bool KCalConsoleDevice::KvalidatesSchematics()
+{
+    return KgetCalvoriaDefinition() != nullptr && KgetCompileType() == K_COMPILE_CALVORIA_DSP;
 }
 
 //==============================================================================

@@ -87,6 +87,10 @@ public:
     /** A DSP device checks its schematics' memory; the other kinds have nothing to check. */
     bool KvalidateDevice (juce::uint32& resultCode, juce::String& message) override;
 
+    /** True for a DSP device with its definition, whose KvalidateDevice places every
+        schematic. */
+    bool KvalidatesSchematics() override;
+
     /** Hands the compile's images (and, for the panel kinds, the device file) to the mapped
         device, then the family's Dante push. The device holds no image afterwards. */
     bool KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames,

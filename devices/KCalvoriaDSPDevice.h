@@ -100,6 +100,9 @@ public:
     /** The memory figures of every schematic; false at the first failure. */
     bool KvalidateDevice (juce::uint32& resultCode, juce::String& message) override;
 
+    /** True: KvalidateDevice places every schematic. */
+    bool KvalidatesSchematics() override { return true; }
+
     /** Hands the compiled images to the mapped processor and then the Dante names; the
         images are released whatever happens. */
     bool KpushDeviceFiles (juce::Array<KPhysicalDevice*>& monitoredDevices, bool load, bool skipDanteNames,

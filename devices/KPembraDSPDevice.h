@@ -311,6 +311,9 @@ public:
         (KvalidateSchematics over the device's schematics). */
     bool KvalidateDevice (juce::uint32& resultCode, juce::String& message) override;
 
+    /** True: KvalidateDevice places every schematic. */
+    bool KvalidatesSchematics() override { return true; }
+
     /** The memory-usage pass of the schematic compile on each schematic, in order; false
         at the first that fails, with its result code and report lines. */
     bool KvalidateSchematics (const juce::Array<KSchematicContainer*>& schematics, juce::uint32& resultCode, juce::String& message);

@@ -812,6 +812,13 @@ namespace KUtility
                  << KgetLocalizedMessageText (kMessageTextReplacedEnd);
         }
 
+        if (! report.feedbackLoops.isEmpty())
+        {
+            if (text.isNotEmpty())
+                text << "\n\n";
+            text << KgetLocalizedMessageText (kMessageFeedbackLoops) << "\n" << report.feedbackLoops.joinIntoString ("\n");
+        }
+
         return text;
     }
 }

@@ -17,7 +17,12 @@ struct KNotKeptReport
     int replacedCharacters = 0;        ///< characters read as U+FFFD because their bytes were not valid
     int firstReplacedLine = 0;         ///< the line of the first of them, from 1
 
-    bool KisEmpty() const noexcept { return elementCount == 0 && attributeCount == 0 && replacedCharacters == 0; }
+    /** Loops of modules that feed each other, which the open keeps and no save can compile,
+        each described where the user finds it (the project's open fills it); the notice
+        names them one a line, after what it tells of the rest. */
+    juce::StringArray feedbackLoops;
+
+    bool KisEmpty() const noexcept { return elementCount == 0 && attributeCount == 0 && replacedCharacters == 0 && feedbackLoops.isEmpty(); }
 };
 
 /** The one record of a load: while it is the current scope of its thread, the shared readers
@@ -103,6 +108,7 @@ namespace KUtility
     inline constexpr int kMessageNotKeptEndOne = 529;     ///< after one element or attribute
     inline constexpr int kMessageTextReplacedAtLine = 530;
     inline constexpr int kMessageTextReplacedEnd = 531;
+    inline constexpr int kMessageFeedbackLoops = 537;
 
     /** The most names a notice lists of one kind; more are shown as an ellipsis. */
     inline constexpr int kMaxNotKeptNamesShown = 8;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/modules/KCompilableLoops.h"
 #include "project/KDocumentContainer.h"
 
 #include <map>
+#include <vector>
 
 class KCTLCompilableComponent;
 class KDeviceGenericParameterID;
@@ -96,12 +98,22 @@ public:
         then hop level by hop level the sequence and the buffers; the logic counter ends at
         the largest number handed out. A block that never reaches a hop level (a loop that
         runs through no feedback block) fails it: "Invalid Sequence!", the allocators
-        cleared, report row 71 + "CTL0002", result 2. */
+        cleared, result 2 and a report line for each loop (KCompilableLoops), or row 71 +
+        "CTL0002" when no loop is the cause. */
     bool kpreCompileSchematic (juce::Array<KCTLCompilableComponent*>& sequence, juce::uint16& blockCount, juce::uint16& pointTotal,
                                juce::uint16& audioCounter, juce::uint16& logicCounter, int& result, juce::String& report);
 
     /** The ordering alone, with allocators of its own; what it computes is not kept. */
     bool KpreCompileCheck (int& result, juce::String& report);
+
+    /** The loops of blocks that feed each other through no feedback block, which keep the
+        ordering from placing every block (KCompilableLoops::KfindLoops over the blocks);
+        empty without one. */
+    std::vector<KCompilableLoops::KLoop> KfindFeedbackLoops() const;
+
+    /** Where the user finds a loop of the control schematic: the name of the project
+        controller that runs it (interface row 720). */
+    static juce::String KgetFeedbackLoopPlace();
 
     /** Compiles the schematic for the project controller and saves the compiled document at
         the path: the ordering (allocators of the controller family from number 0), the IO

@@ -26,6 +26,9 @@ namespace
     constexpr int compileResultError = 2;
     constexpr int compileInternalErrorRow = 71;
 
+    // The interface's name of the project controller, which runs the control schematic.
+    constexpr int compileProjectControllerText = 720;
+
     juce::String compileInternalError (const char* code)
     {
         return KUtility::KgetLocalizedMessageText (compileInternalErrorRow) + code + "\n";
@@ -81,6 +84,19 @@ juce::Array<KCTLCompilableComponent*> KControlSchematicContainer::kgetBlocks() c
             blocks.add (block);
 
     return blocks;
+}
+
+std::vector<KCompilableLoops::KLoop> KControlSchematicContainer::KfindFeedbackLoops() const
+{
+    juce::Array<KCompilableComponent*> blocks;
+    for (auto* block : kgetBlocks())
+        blocks.add (block);
+    return KCompilableLoops::KfindLoops (blocks);
+}
+
+juce::String KControlSchematicContainer::KgetFeedbackLoopPlace()
+{
+    return KUtility::KgetLocalizedText (compileProjectControllerText);
 }
 
 bool KControlSchematicContainer::KholdsChild (KBaseObject& child)
@@ -162,12 +178,18 @@ bool KControlSchematicContainer::kpreCompileSchematic (juce::Array<KCTLCompilabl
         for (auto* block : blocks)
             block->KscheduleAtHop (hop, sequence, placed, audioCounter, logicCounter);
 
-    // A block on a loop that runs through no feedback block never reaches its hop level.
+    // A block on a loop that runs through no feedback block never reaches its hop level; the
+    // user mends such a loop once it is named.
     if (placed != (int) blockCount || sequence.size() != (int) blockCount)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KControlSchematicContainer::kpreCompileSchematic: Invalid Sequence!");
         KCompilableComponent::KclearIOBufferAllocators();
-        report += compileInternalError ("CTL0002");
+        const auto loops = KfindFeedbackLoops();
+        if (! loops.empty())
+            KUtility::KwriteLogText (K_LOG_ERROR, "KControlSchematicContainer::kpreCompileSchematic: Blocks feed each other in a loop: "
+                                                      + KCompilableLoops::KdescribeLoops (loops, KgetFeedbackLoopPlace()).joinIntoString ("; ")
+                                                      + ". Compile refused");
+        report += loops.empty() ? compileInternalError ("CTL0002") : KCompilableLoops::KgetCompileRefusal (loops, KgetFeedbackLoopPlace());
         result = compileResultError;
         return false;
     }

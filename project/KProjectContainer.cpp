@@ -8,6 +8,7 @@
 #include "devices/KDanteLuaDevice.h"
 #include "devices/KPembraControlDevice.h"
 #include "devices/KPembraDSPDevice.h"
+#include "devices/KSchematicDeviceOperations.h"
 #include "model/KObjectIDTable.h"
 #include "foundation/KCheckedAttributes.h"
 #include "foundation/KAppFolders.h"
@@ -22,6 +23,9 @@
 #include "foundation/KXmlNames.h"
 #include "model/KObjectFactory.h"
 #include "model/KObjectPropertyList.h"
+#include "model/KObjectXmlNames.h"
+#include "model/modules/KCompilableComponent.h"
+#include "model/modules/KCompilableLoops.h"
 #include "model/KXmlTextAttribute.h"
 #include "pages/KDeviceReferenceMaps.h"
 #include "project/KControlPanelContainer.h"
@@ -31,6 +35,7 @@
 #include "project/KProjectScheduleContainer.h"
 #include "project/KProjectXmlForms.h"
 #include "project/KProjectXmlNames.h"
+#include "project/KSchematicContainer.h"
 
 namespace
 {
@@ -279,10 +284,55 @@ bool KProjectContainer::KloadProjectXML (const juce::File& source, juce::String&
         return false;
     }
 
+    juce::StringArray loops;
+    if (! kfindFeedbackLoops (loops, message))
+        return false;
+
     kfindWhatLoadDidNotKeep (*document, record, (size_t) juce::jmax ((juce::int64) 0, source.getSize()));
     notKeptByLoad.replacedCharacters = decoding.replacedCharacters;
     notKeptByLoad.firstReplacedLine = decoding.firstReplacedLine;
+    notKeptByLoad.feedbackLoops = loops;
     return true;
+}
+
+bool KProjectContainer::kfindFeedbackLoops (juce::StringArray& loops, juce::String& message) const
+{
+    // A loop the editor shows is the user's to mend there, so the project opens and is told
+    // of it. One through a link that a module holds for another is drawn from the module the
+    // link names: the editor shows no loop, and every save would be refused for it.
+    const auto tell = [&] (const std::vector<KCompilableLoops::KLoop>& found, const juce::String& place)
+    {
+        for (const auto& loop : found)
+        {
+            const auto described = KCompilableLoops::KdescribeLoop (loop, place);
+            if (loop.hiddenLink != nullptr)
+            {
+                // The module as the other refusals name an object, where the user finds it.
+                const auto holder = juce::String (KObjectXml::COMPONENT_ELEMENT) + " \"" + loop.hiddenLinkHolder->KgetName() + "\"";
+                const auto link = KCompilableLoops::KdescribeLink (*loop.hiddenLink);
+                KUtility::KwriteLogText (K_LOG_ERROR, juce::String (kProjectLoader) + ": " + holder + " holds the link " + link
+                                                          + " of another module, which closes the loop " + described + ". Load refused");
+                message = KUtility::KgetLocalizedMessageText (kMessageHiddenLoop) + (place.isNotEmpty() ? place + ": " : juce::String())
+                        + holder + "; " + link + "; " + KCompilableLoops::KdescribeLoop (loop, {});
+                return false;
+            }
+
+            KUtility::KwriteLogText (K_LOG_WARNING, juce::String (kProjectLoader) + ": Modules feed each other in a loop that no save compiles: "
+                                                        + described + ". Opening it");
+            loops.add (described);
+        }
+        return true;
+    };
+
+    // The designs a save compiles: those of the devices whose check places them, and the
+    // control schematic.
+    for (int i = 0; i < KgetNumChildren(); ++i)
+        if (auto* device = dynamic_cast<KBaseDevice*> (KgetChild (i)); device != nullptr && device->KvalidatesSchematics())
+            for (auto* schematic : KSchematicDeviceOperations (*device).KgetSchematics())
+                if (! tell (schematic->KfindFeedbackLoops(), schematic->KgetFeedbackLoopPlace()))
+                    return false;
+
+    return controlSchematic == nullptr || tell (controlSchematic->KfindFeedbackLoops(), KControlSchematicContainer::KgetFeedbackLoopPlace());
 }
 
 void KProjectContainer::kfindWhatLoadDidNotKeep (const juce::XmlElement& root, const KReadRecord& record, size_t sizeRead)

@@ -93,9 +93,14 @@ public:
     /** Reads the file into this fresh project; message receives the texts of failed Lua
         driver checks. False, with a log line, when the file is missing; false, with the
         reason for the user in message, when the file is refused as a document (cut short,
-        not well formed, nested too deeply), holds no PROJECT element or holds an object that
-        cannot be made or read; false when a check fails. */
+        not well formed, nested too deeply), holds no PROJECT element, holds an object that
+        cannot be made or read, or holds a loop of modules through a link that the editor
+        does not show (held by another module than the one it leaves); false when a check
+        fails. */
     bool KloadProjectXML (const juce::File& source, juce::String& message);
+
+    /** Message row of the open's refusal of a loop through a link the editor does not show. */
+    static constexpr int kMessageHiddenLoop = 539;
 
     /** The Lua-driver devices of the element must have their drivers installed: each
         DANTE_DEVICE element with a DEF_ID in the Lua-driver range becomes a trial device that
@@ -205,9 +210,10 @@ public:
 
     /** What the last load read from its file and the project will not save again: the
         elements and attributes that the loaded project does not write back (a section given
-        twice, an element or attribute no loader takes, a number outside its field), and text
-        read with replacement characters. The console tells the user once after the load,
-        before a save can drop them unnoticed. */
+        twice, an element or attribute no loader takes, a number outside its field), text
+        read with replacement characters, and the loops of modules that keep every save from
+        compiling. The console tells the user once after the load, before a save can drop
+        them unnoticed or refuse them unexplained. */
     const KNotKeptReport& KgetNotKeptByLoad() const noexcept { return notKeptByLoad; }
 
     /** The path the project was read from or saved to; never written into the file. */
@@ -335,6 +341,11 @@ private:
     bool kdecideSave();
     /** The object whose reading failed the last load, as the user is told of it. */
     juce::String kobjectRefusedByLoad() const;
+
+    /** The loops of modules that feed each other in the loaded project's processor designs
+        and control schematic, described where the user finds them; false, with the reason
+        for the user in message, at a loop through a link the editor does not show. */
+    bool kfindFeedbackLoops (juce::StringArray& loops, juce::String& message) const;
 
     /** Compares the document read (root, from a file of sizeRead bytes) with what the loaded
         project writes back, into notKeptByLoad. */

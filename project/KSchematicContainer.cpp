@@ -702,6 +702,20 @@ juce::Array<KDSPCompilableComponent*> KSchematicContainer::kgetCompilableChildre
     return modules;
 }
 
+std::vector<KCompilableLoops::KLoop> KSchematicContainer::KfindFeedbackLoops() const
+{
+    juce::Array<KCompilableComponent*> modules;
+    for (auto* module : kgetCompilableChildren())
+        modules.add (module);
+    return KCompilableLoops::KfindLoops (modules);
+}
+
+juce::String KSchematicContainer::KgetFeedbackLoopPlace() const
+{
+    const auto* device = dynamic_cast<const KNamedComponent*> (KgetParent());
+    return device != nullptr ? device->KgetName() : juce::String();
+}
+
 void KSchematicContainer::KcalculateResourceUsage (bool recomputeModuleCosts, int audio, int logic, juce::uint32* totalMIPS,
                                                    juce::uint32* totalMemory)
 {

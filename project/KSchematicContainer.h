@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/KDeviceSchematicAccess.h"
+#include "model/modules/KCompilableLoops.h"
 #include "model/modules/KModuleComponentListener.h"
 #include "model/modules/KModulePreset.h"
 #include "project/KDocumentContainer.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class KBaseDevice;
 class KDSP3rdPartyConfig;
@@ -218,6 +220,14 @@ public:
 
     /** The DSP module children, in child order. */
     juce::Array<KDSPCompilableComponent*> kgetCompilableChildren() const;
+
+    /** The loops of modules that feed each other through no feedback module, which keep the
+        compile from sequencing the design (KCompilableLoops::KfindLoops over the children the
+        compile takes); empty without one. */
+    std::vector<KCompilableLoops::KLoop> KfindFeedbackLoops() const;
+
+    /** Where the user finds a loop of this design: the NAME of the device that owns it. */
+    juce::String KgetFeedbackLoopPlace() const;
     juce::Array<KDSPModuleComponent*> kgetDSPModuleChildren() const;
 
     int KgetDSPType() const noexcept { return dspType; }

@@ -13,11 +13,16 @@
 #include "discovery/KPembraDeviceID.h"
 #include "discovery/KPembraPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
+#include "foundation/KReadRecord.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KNamedComponent.h"
 #include "model/cards/KCardConnectivityComponent.h"
 #include "model/io/KConnectivityComponent.h"
+#include "model/io/KIO.h"
+#include "model/io/KLink.h"
+#include "model/modules/KCompilableLoops.h"
 #include "proxies/KDeviceProxy.h"
 #include "proxies/KPembraDSPDeviceProxy.h"
 #include "app/KSidePanels.h"
@@ -1071,4 +1076,52 @@ TEST_F (ProjectLifecycle, AModuleRenamedInTheInspectorIsSavedAndReopenedFromTheR
     ASSERT_NE (nullptr, module);
     EXPECT_EQ ("Main Mixer", module->KgetName());
     EXPECT_FALSE (console().kgetProject()->KisModified());
+}
+
+// Two modules of the sample site's processor that feed each other, through no feedback
+// module: the project opens with the notice naming the loop's modules and its processor, and
+// File > Save is refused with the same names, not an internal code, leaving the file as it
+// was. Once the user takes a link of the loop out, the save goes through.
+TEST_F (ProjectLifecycle, ALoopOfModulesIsNamedWhenOpenedAndWhenTheSaveIsRefused)
+{
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const juce::String splitToCompressor ("<LA_LNK DEF_ID=\"290000\" SRCID=\"16\" DSTID=\"17\">\n</LA_LNK>");
+    ASSERT_TRUE (site.contains (splitToCompressor));
+    const auto text = site.replace (splitToCompressor, "").replace ("SRCID=\"18\" DSTID=\"19\">", "SRCID=\"18\" DSTID=\"17\">");
+    const auto file = folder().getChildFile ("Loop.pjxml");
+    ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
+    const juce::String loop ("Hall Processor: \"Two-Way Split\" -> \"Low Band Compressor\" -> \"Two-Way Split\"");
+
+    answerer.emplace();
+    ASSERT_TRUE (console().kloadProject (file.getFullPathName()));
+    EXPECT_EQ (juce::StringArray { KUtility::KgetLocalizedMessageText (KUtility::kMessageFeedbackLoops) + "\n" + loop }, askedMessages());
+
+    auto& bar = *dynamic_cast<juce::MenuBarComponent*> (window->getMenuBarComponent());
+    answerer.emplace();
+    ASSERT_TRUE (KTest::KopenBarMenu (bar, "File"));
+    ASSERT_TRUE (KTest::KchooseMenuItem ("Save Project"));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! answerer->KgetRequests().empty(); }));
+    EXPECT_EQ (KDialogKind::warningOkCancel, answerer->KgetRequests().front().kind);
+    EXPECT_EQ (KUtility::KgetLocalizedMessageText (KCompilableLoops::kMessageLoopNotCompiled) + loop + "\n", askedMessages()[0]);
+    EXPECT_FALSE (askedMessages().joinIntoString ("\n").contains ("Code=")) << askedMessages().joinIntoString ("\n");
+    EXPECT_EQ (text, file.loadFileAsString());
+
+    // The link from the compressor back into the split taken out, as the editor's Delete does.
+    auto* schematic = KTest::KfindSampleSchematic (*console().kgetProject());
+    ASSERT_NE (nullptr, schematic);
+    KIO* compressorOutput = nullptr;
+    for (int i = 0; i < schematic->KgetNumChildren(); ++i)
+        if (auto* module = dynamic_cast<KConnectivityComponent*> (schematic->KgetChild (i)); module != nullptr && module->KgetName() == "Low Band Compressor")
+            compressorOutput = module->KgetOutputPoint (0);
+    ASSERT_NE (nullptr, compressorOutput);
+    ASSERT_EQ (1, compressorOutput->KgetOutputLinks().size());
+    compressorOutput->KremoveLinkNotifyRemoved (compressorOutput->KgetOutputLinks()[0]);
+    ASSERT_TRUE (compressorOutput->KgetOutputLinks().isEmpty());
+
+    answerer.emplace();
+    ASSERT_TRUE (KTest::KopenBarMenu (bar, "File"));
+    ASSERT_TRUE (KTest::KchooseMenuItem ("Save Project"));
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return file.loadFileAsString() != text; })) << askedMessages().joinIntoString ("\n");
+    EXPECT_TRUE (answerer->KgetRequests().empty()) << askedMessages().joinIntoString ("\n");
+    EXPECT_FALSE (file.loadFileAsString().contains ("SRCID=\"18\" DSTID=\"17\""));
 }

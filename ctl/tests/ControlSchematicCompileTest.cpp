@@ -11,6 +11,7 @@
 #include "dsp/KUniqueLogicIOBufferID.h"
 #include "foundation/KHashes.h"
 #include "foundation/KLocalizedText.h"
+#include "model/modules/KCompilableLoops.h"
 #include "tests/support/KTestEnvironment.h"
 #include "tests/support/KXmlLint.h"
 
@@ -387,20 +388,28 @@ TEST_F (ControlSchematicCompileTest, ALoopThatRunsThroughNoFeedbackBlockIsNoSequ
     ASSERT_NE (nullptr, world.Kconnect (*first, 0, *second, 0));
     ASSERT_NE (nullptr, world.Kconnect (*second, 0, *first, 0));
 
+    // The report names the loop where the user finds it, not an internal code.
+    first->KsetName ("First");
+    second->KsetName ("Second");
+    const auto loop = KUtility::KgetLocalizedText (720) + ": \"First\" -> \"Second\" -> \"First\"";
+    const auto line = KUtility::KgetLocalizedMessageText (KCompilableLoops::kMessageLoopNotCompiled) + loop + "\n";
+
     int result = 0;
     juce::String report ("earlier\n");
     EXPECT_FALSE (world.schematic.KpreCompileCheck (result, report));
     EXPECT_EQ (2, result);
-    EXPECT_EQ ("earlier\n" + compileInternalError ("CTL0002"), report);
+    EXPECT_EQ ("earlier\n" + line, report);
 
     KTest::KLogCapture log (K_LOG_ERROR);
     const auto outcome = compile();
     EXPECT_FALSE (outcome.compiled);
     EXPECT_EQ (2, outcome.result);
-    EXPECT_EQ (compileInternalError ("CTL0002"), outcome.report);
+    EXPECT_EQ (line, outcome.report);
     EXPECT_EQ ("", outcome.md5);
     EXPECT_FALSE (target.exists());
-    EXPECT_EQ (juce::StringArray ({ "KControlSchematicContainer::kpreCompileSchematic: Invalid Sequence!" }), log.KgetMessages());
+    juce::StringArray logged ("KControlSchematicContainer::kpreCompileSchematic: Invalid Sequence!");
+    logged.add ("KControlSchematicContainer::kpreCompileSchematic: Blocks feed each other in a loop: " + loop + ". Compile refused");
+    EXPECT_EQ (logged, log.KgetMessages());
 }
 
 TEST_F (ControlSchematicCompileTest, ACheckOfASoundSchematicSavesNothing)

@@ -3,6 +3,8 @@
 
 #include "devices/KCalvoriaDSPDevice.h"
 #include "discovery/KCalvoriaDeviceID.h"
+#include "foundation/KLocalizedText.h"
+#include "model/modules/KCompilableLoops.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
@@ -288,7 +290,7 @@ TEST_F (CalvoriaDSPDeviceTest, CompileAndPushFailuresReportAndLeaveNothingBehind
         bool push; // the failing step is the push, after a successful compile when compiled
         bool compiled;
         juce::uint32 result;
-        const char* appended;
+        juce::String appended;
         bool answer;
     };
 
@@ -316,7 +318,8 @@ TEST_F (CalvoriaDSPDeviceTest, CompileAndPushFailuresReportAndLeaveNothingBehind
               KTest::KconnectPoints (*first, 0, *second, 0);
               KTest::KconnectPoints (*second, 0, *first, 0);
               return d; },
-          false, false, 2, "Internal Error. Code=SCH0002\n", false },
+          false, false, 2, KUtility::KgetLocalizedMessageText (KCompilableLoops::kMessageLoopNotCompiled) + "Rack: \"Name\" -> \"Name-1\" -> \"Name\"\n",
+          false },
         { "push: never compiled",
           [] (CalvoriaDSPDeviceTest& t) -> KCalvoriaDSPDevice& { return t.makeProcessor(); },
           true, false, 0, "Cannot obtain compiled data for Device:Rack\n", false },
@@ -328,7 +331,7 @@ TEST_F (CalvoriaDSPDeviceTest, CompileAndPushFailuresReportAndLeaveNothingBehind
           true, true, 0, "Error Loading Netlist to Device:Rack\n", false },
         { "push: unmapped after the compile",
           [] (CalvoriaDSPDeviceTest& t) -> KCalvoriaDSPDevice& { return t.makeProcessor(); },
-          true, true, 0, nullptr, false },
+          true, true, 0, notMapped, false },
     };
 
     for (const auto& c : cases)
@@ -366,7 +369,7 @@ TEST_F (CalvoriaDSPDeviceTest, CompileAndPushFailuresReportAndLeaveNothingBehind
 
         EXPECT_EQ (c.answer, answer);
         EXPECT_EQ (c.result, result);
-        EXPECT_EQ ("earlier\n" + (c.appended != nullptr ? juce::String (c.appended) : notMapped), message);
+        EXPECT_EQ ("earlier\n" + c.appended, message);
         EXPECT_FALSE (device.KholdsCompiledImages());
         EXPECT_TRUE (leftoverFiles().isEmpty()) << leftoverFiles().joinIntoString (", ");
 

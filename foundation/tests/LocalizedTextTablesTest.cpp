@@ -77,10 +77,10 @@ namespace
             { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, KUtility::kNumInterfaceTexts,
               { { 107, 108 }, { 110 }, { 125 }, { 157, 158 }, { 169 }, { 303 }, { 843 }, { 994, 1000 } },
               { 0, 176, 265, 266, 267, 268, 569 } },
-            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 532 and
-            // 541 to 544 rows it appended; 533 to 540 are kept for texts of their own.
+            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 532, 537 to
+            // 539 and 541 to 544 rows it appended; 533 to 536 and 540 are kept for texts of their own.
             { "message", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, KUtility::kNumMessageTexts,
-              { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 504 }, { 533, 540 } },
+              { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 504 }, { 533, 536 }, { 540 } },
               { 0, 8, 12, 100 } },
             { "status", KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, KUtility::kNumShortTexts,
               {},
@@ -233,6 +233,12 @@ TEST_F (LocalizedTextTables, DialogMessagesInEnglish)
                "\xef\xbf\xbd, the first at line " },
         { 531, "." },
         { 532, "The file cannot be read: it is written in an encoding the console does not read: " },
+        { 537, "These modules feed each other in a loop that runs through no feedback module, which cannot be compiled: the project "
+               "cannot be saved until a link of each loop is removed or the loop is led through a feedback module." },
+        { 538, "These modules feed each other in a loop that runs through no feedback module, which cannot be compiled; remove a link "
+               "of the loop or lead it through a feedback module: " },
+        { 539, "A module holds a link that leaves another module, which the editor does not show, and the link closes a loop of "
+               "modules that feed each other; the file cannot be opened as it is. The module, the link and the loop: " },
     });
 }
 

@@ -4,7 +4,10 @@
 // project that opens holds no more devices than its PROJECT element names, and saves (as File
 // > Save does, every question answered Ok) into a file that opens again and saves to the same
 // bytes: the save wrote nothing the reader refuses and every object the second open read back
-// is the one the first save wrote, and the second open tells of nothing it did not keep.
+// is the one the first save wrote, and the second open tells of nothing it did not keep. A
+// project that opens without a word saves: the one reason of a refused save that the open
+// tells is a loop of modules that no save can compile, and a project whose open names one
+// never saves.
 
 #include "definitions/KDefinitionLibraryManager.h"
 #include "foundation/KModalDialogs.h"
@@ -118,8 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* input, std::size_t in
 
     kexpectProjectOpen (project->KgetNumChildren() <= kcountProjectElements (world.file));
 
-    // A project whose checks refuse the save writes nothing, so loses nothing.
-    if (! project->KsaveProjectXML (world.saved))
+    // A project whose checks refuse the save writes nothing, so loses nothing; but a user
+    // cannot mend what the open did not name.
+    const bool loopsNamed = ! project->KgetNotKeptByLoad().feedbackLoops.isEmpty();
+    const bool saved = project->KsaveProjectXML (world.saved);
+    kexpectProjectOpen (saved != loopsNamed);
+    if (! saved)
         return 0;
 
     const auto reopened = kopenProject (world.saved);

@@ -1,3 +1,4 @@
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KModalDialogs.h"
 #include "foundation/KOutsideXml.h"
@@ -6,6 +7,7 @@
 #include "devices/KBaseDevice.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KConnectivityComponent.h"
+#include "model/modules/KCompilableLoops.h"
 #include "project/KProjectContainer.h"
 #include "tests/support/KLogCapture.h"
 #include "tests/support/KProcessState.h"
@@ -290,8 +292,7 @@ TEST_F (ProjectRoundTripTest, ElementsOfAnotherClassAreRefusedAndElementsOfNoneA
 // A file that would open and then fail every save is refused at open with the object it
 // cannot save: a DSP module of a class that has no module definition is never counted by the
 // save's compile, which then refuses the design ("Internal Error. Code=SCH0002") whatever the
-// user does. A design the user can mend in the editor (two modules feeding each other) still
-// opens; its save says why it cannot be compiled.
+// user does.
 TEST_F (ProjectRoundTripTest, AFileNoSaveCouldWriteIsRefusedAtOpenWithItsObject)
 {
     const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
@@ -305,7 +306,7 @@ TEST_F (ProjectRoundTripTest, AFileNoSaveCouldWriteIsRefusedAtOpenWithItsObject)
     {
         const char* name;
         juce::String text;
-        const char* refusal;  // null: it opens, and its save is refused with its reason
+        const char* refusal;  // what the refusal names
     };
     const Case cases[] = {
         { "an input module given a class without a definition", roundTripEdit (site, analogInputs, "<COMPONENT DEF_ID=\"523\" COMP_ID=\"5\""),
@@ -323,28 +324,14 @@ TEST_F (ProjectRoundTripTest, AFileNoSaveCouldWriteIsRefusedAtOpenWithItsObject)
           roundTripEdit (site, "<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"3\">",
              "<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"4\">\n</CL_LNK></CL_OUT>\n<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"1\" DSTID=\"3\">"),
           "COMPONENT \"Either Call\"" },
-        { "two modules feeding each other",
-          roundTripEdit (roundTripEdit (site, "<LA_LNK DEF_ID=\"290000\" SRCID=\"16\" DSTID=\"17\">\n</LA_LNK>", ""),
-                         "SRCID=\"18\" DSTID=\"19\">", "SRCID=\"18\" DSTID=\"17\">"),
-          nullptr },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto asked = answerer.KgetRequests().size();
         const auto result = roundTrip (c.text);
-        if (c.refusal != nullptr)
-        {
-            EXPECT_FALSE (result.opened);
-            EXPECT_TRUE (result.refusal.contains (c.refusal)) << result.refusal;
-            continue;
-        }
-
-        ASSERT_TRUE (result.opened) << result.refusal;
-        EXPECT_FALSE (result.saved);
-        ASSERT_LT (asked, answerer.KgetRequests().size());
-        EXPECT_TRUE (answerer.KgetRequests().back().message.contains ("Code=SCH0002")) << answerer.KgetRequests().back().message;
+        EXPECT_FALSE (result.opened);
+        EXPECT_TRUE (result.refusal.contains (c.refusal)) << result.refusal;
     }
 }
 
@@ -771,4 +758,109 @@ TEST_F (ProjectRoundTripTest, SizesBeyondTheLargestCanvasAreNamedAndNeverOverflo
     collect (*project);
     EXPECT_GT (pages.size(), 4);
     EXPECT_TRUE (KProjectContainer::KsaveDXF (pages, log.KgetAppData().KgetHome().getChildFile ("Largest.dxf").getFullPathName()));
+}
+
+// Modules that feed each other in a loop through no feedback module can never be compiled, so
+// no save of them goes through. A loop the editor shows opens, the notice names its modules
+// where the user finds them, and the save is refused with the same names, never an internal
+// code. A loop through a link that a module holds for another module is drawn by the editor
+// from the module the link names, so no loop shows: the file is refused at open with the
+// module that holds the link, the link and the loop. A signal output is placed last whatever
+// its inputs, so one that holds such a link into itself fails nothing: it opens and saves.
+TEST_F (ProjectRoundTripTest, LoopsOfModulesAreNamedAtOpenAndByTheSave)
+{
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const auto link = [] (const juce::String& ends) { return "<LA_LNK DEF_ID=\"290000\" " + ends + ">\n</LA_LNK>"; };
+    const auto point = [&link] (const juce::String& ends) { return "<LA_OUT DEF_ID=\"280000\" BLBL=\" 1\" GT=\"1\" IO=\"1\">\n" + link (ends) + "</LA_OUT>\n"; };
+    const auto moved = [] (const juce::String& text, const juce::String& what, const juce::String& after)
+    {
+        return roundTripEdit (roundTripEdit (text, what, ""), after, after + "\n" + what);
+    };
+    const juce::String outputModule ("NAME=\"Analog Outputs\" NUM_IN_IO=\"2\" CH_OFFSET_DONE=\"TRUE\" NUM_IN=\"2\" DSP_TYPE=\"0\" NUM_FRQ=\"0\" "
+                                     "CORE=\"0\" MIPS=\"0.0228882\" Memory=\"0.0827206 0 0.228571 0 0 0 0 \">");
+    const juce::String eitherCallOutput ("<CL_OUT DEF_ID=\"280017\" GT=\"2\" PT=\"17\" IO=\"1\">\n<CL_LNK DEF_ID=\"290014\" SRCID=\"2\" DSTID=\"4\">\n</CL_LNK></CL_OUT>\n");
+    const juce::String settleInput ("<CL_IN DEF_ID=\"280017\" GT=\"1\" PT=\"17\"></CL_IN>\n<CL_OUT DEF_ID=\"280017\" GT=\"1\" PT=\"17\" IO=\"1\">\n"
+                                    "<CL_LNK DEF_ID=\"290014\" SRCID=\"4\" DSTID=\"5\" DSTIDX=\"1\">");
+    const juce::String notBusyToChanged ("<CL_LNK DEF_ID=\"290014\" SRCID=\"3\" DSTID=\"5\">");
+    const juce::String notBusyToBothDoors ("<CL_LNK DEF_ID=\"290014\" SRCID=\"3\" DSTID=\"1\">");
+
+    const auto hallTwoModules = roundTripEdit (roundTripEdit (site, link ("SRCID=\"16\" DSTID=\"17\""), ""), "SRCID=\"18\" DSTID=\"19\">",
+                                               "SRCID=\"18\" DSTID=\"17\">");
+    const auto foyer = hallTwoModules.indexOf ("NAME=\"Foyer Processor\"");
+    const auto foyerLoop = hallTwoModules.substring (0, foyer)
+                         + roundTripEdit (roundTripEdit (hallTwoModules.substring (foyer), link ("SRCID=\"5\" DSTID=\"7\""), ""),
+                                          "SRCID=\"8\" DSTID=\"6\">", "SRCID=\"8\" DSTID=\"7\">");
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        juce::StringArray loops;  // what the notice and the save name
+        const char* refusal;      // the open's refusal after its reason; null when it opens
+        const char* attribute = nullptr;  // an attribute the notice names before the loops
+    };
+    const Case cases[] = {
+        { "two modules feeding each other", hallTwoModules,
+          { "Hall Processor: \"Two-Way Split\" -> \"Low Band Compressor\" -> \"Two-Way Split\"" }, nullptr },
+        { "a module feeding itself",
+          roundTripEdit (roundTripEdit (site, link ("SRCID=\"17\" DSTID=\"18\""), ""), "SRCID=\"18\" DSTID=\"19\">", "SRCID=\"18\" DSTID=\"18\">"),
+          { "Hall Processor: \"Low Band Compressor\" -> \"Low Band Compressor\"" }, nullptr },
+        { "three modules in a loop",
+          roundTripEdit (roundTripEdit (site, link ("SRCID=\"15\" DSTID=\"16\""), ""), "SRCID=\"20\" DSTID=\"21\">", "SRCID=\"20\" DSTID=\"16\">"),
+          { "Hall Processor: \"Low Cut\" -> \"Two-Way Split\" -> \"High Band Delay\" -> \"Low Cut\"" }, nullptr },
+        { "loops in both processors and the control schematic",
+          roundTripEdit (foyerLoop, notBusyToChanged, notBusyToBothDoors),
+          { "Hall Processor: \"Two-Way Split\" -> \"Low Band Compressor\" -> \"Two-Way Split\"",
+            "Foyer Processor: \"Analog Levels\" -> \"Analog EQ\" -> \"Analog Levels\"",
+            "Project Controller: \"Both Doors\" -> \"Not Busy\" -> \"Both Doors\"" }, nullptr },
+        { "a loop and an attribute no loader takes",
+          roundTripEdit (hallTwoModules, "NAME=\"Low Band Compressor\"", "NAME=\"Low Band Compressor\" ZZ_ATTRIBUTE=\"1\""),
+          { "Hall Processor: \"Two-Way Split\" -> \"Low Band Compressor\" -> \"Two-Way Split\"" }, nullptr, "ZZ_ATTRIBUTE" },
+        { "two control blocks feeding each other through a feedback block",
+          roundTripEdit (roundTripEdit (site, notBusyToChanged, notBusyToBothDoors), "<COMPONENT DEF_ID=\"800102\"", "<COMPONENT DEF_ID=\"800600\""),
+          {}, nullptr },
+        { "an output point with its link moved under an output module",
+          moved (site, point ("SRCID=\"7\" DSTID=\"8\""), outputModule), {},
+          "Hall Processor: COMPONENT \"Analog Outputs\"; \"Analog Levels\" -> \"Analog EQ\"; \"Analog Outputs\" -> \"Analog EQ\" -> \"Analog Outputs\"" },
+        { "a control output whose link feeds its own block",
+          roundTripEdit (roundTripEdit (site, eitherCallOutput, ""), settleInput, settleInput.replace ("<CL_OUT", eitherCallOutput + "<CL_OUT")), {},
+          "Project Controller: COMPONENT \"Settle\"; \"Either Call\" -> \"Settle\"; \"Settle\" -> \"Settle\"" },
+        { "an output module holding a link of another module into itself", moved (site, point ("SRCID=\"8\" DSTID=\"6\""), outputModule), {},
+          nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto asked = answerer.KgetRequests().size();
+        const auto result = roundTrip (c.text);
+        if (c.refusal != nullptr)
+        {
+            EXPECT_FALSE (result.opened);
+            EXPECT_EQ (KUtility::KgetLocalizedMessageText (KProjectContainer::kMessageHiddenLoop) + c.refusal, result.refusal);
+            continue;
+        }
+
+        ASSERT_TRUE (result.opened) << result.refusal;
+        EXPECT_EQ (c.loops, result.notKept.feedbackLoops);
+        if (c.loops.isEmpty())
+        {
+            EXPECT_TRUE (result.saved);
+            continue;
+        }
+
+        // The loops come last in the notice, after what it tells of the rest.
+        auto rest = result.notKept;
+        rest.feedbackLoops.clear();
+        EXPECT_EQ (c.attribute != nullptr ? juce::StringArray (c.attribute) : juce::StringArray(), rest.attributeNames);
+        EXPECT_EQ ((rest.KisEmpty() ? juce::String() : KUtility::KdescribeNotKept (rest) + "\n\n")
+                       + KUtility::KgetLocalizedMessageText (KUtility::kMessageFeedbackLoops) + "\n" + c.loops.joinIntoString ("\n"),
+                   KUtility::KdescribeNotKept (result.notKept));
+        EXPECT_FALSE (result.saved);
+        ASSERT_EQ (asked + 1, answerer.KgetRequests().size());
+        juce::String refusal;
+        for (const auto& loop : c.loops)
+            refusal << KUtility::KgetLocalizedMessageText (KCompilableLoops::kMessageLoopNotCompiled) << loop << "\n";
+        EXPECT_EQ (refusal, answerer.KgetRequests().back().message);
+    }
 }

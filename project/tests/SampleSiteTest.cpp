@@ -1,9 +1,11 @@
+#include "foundation/KLocalizedText.h"
 #include "foundation/KLogger.h"
 #include "foundation/KOutsideXml.h"
 #include "foundation/KXmlEnvelope.h"
 #include "model/KObjectFactory.h"
 #include "model/io/KConnectivityComponent.h"
 #include "model/io/KIO.h"
+#include "model/modules/KCompilableLoops.h"
 #include "project/KControlSchematicContainer.h"
 #include "project/KProjectContainer.h"
 #include "project/KSchematicContainer.h"
@@ -278,9 +280,10 @@ TEST_F (SampleSiteTest, DamagedCopiesAreRefusedWholeOrReadWhole)
 }
 
 // A processor whose design cannot be compiled (two modules that feed each other with no
-// feedback module between them) refuses the save with its reason, also when a processor whose
-// design compiles is checked after it. The later check put its own empty report in place of
-// the reason, and the box of the refused save said nothing.
+// feedback module between them) refuses the save with its reason, the loop named with its
+// processor, also when a processor whose design compiles is checked after it. The later check
+// put its own empty report in place of the reason, and the box of the refused save said
+// nothing.
 TEST_F (SampleSiteTest, ASaveRefusedByADesignSaysWhy)
 {
     KTest::KSampleSite site;
@@ -310,6 +313,7 @@ TEST_F (SampleSiteTest, ASaveRefusedByADesignSaysWhy)
     EXPECT_FALSE (site.KgetProject()->KsaveProjectXML (folder.KgetFolder().getChildFile ("Loop.pjxml")));
     ASSERT_EQ (1u, answerer.KgetRequests().size());
     EXPECT_EQ ("Warning Detected.", answerer.KgetRequests().front().title);
-    EXPECT_TRUE (answerer.KgetRequests().front().message.contains ("Code=SCH0002")) << answerer.KgetRequests().front().message;
+    EXPECT_EQ (KUtility::KgetLocalizedMessageText (KCompilableLoops::kMessageLoopNotCompiled) + "Hall Processor: \"Name\" -> \"Name-1\" -> \"Name\"\n",
+               answerer.KgetRequests().front().message);
     EXPECT_TRUE (log.Kcontains ("KSchematicContainer::kpreCompileSchematic: Invalid Sequence!"));
 }

@@ -9,10 +9,12 @@
 #include "definitions/KPembraDeviceDefinition.h"
 #include "devices/KBaseDevice.h"
 #include "devices/KPembraBaseDevice.h"
+#include "foundation/KLocalizedText.h"
 #include "model/KObjectFactory.h"
 #include "dsp/KUniqueAudioIOBufferID.h"
 #include "dsp/KUniqueLogicIOBufferID.h"
 #include "model/io/KCompilableIO.h"
+#include "model/modules/KCompilableLoops.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "tests/support/KImageDecoder.h"
@@ -105,7 +107,8 @@ TEST_F (SchematicCompileTest, FailuresBeforeTheImagesCarryTheirCodes)
     EXPECT_FALSE (schematic.KcalculateMemoryUsage (nullptr, &result, &report));
     EXPECT_EQ ("Internal Error. Code=SCH0001\n", report);
 
-    // Two modules feeding only each other never reach a hop.
+    // Two modules feeding only each other never reach a hop; the report names them, as the
+    // device names them (it has no name here).
     auto* first = world.add (KSchematicTest::kGainModule, 10, 10);
     auto* second = world.add (KSchematicTest::kGainModule, 300, 10);
     ASSERT_TRUE (first != nullptr && second != nullptr);
@@ -116,7 +119,7 @@ TEST_F (SchematicCompileTest, FailuresBeforeTheImagesCarryTheirCodes)
     result = 0;
     EXPECT_FALSE (compile (&device));
     EXPECT_EQ (2, result);
-    EXPECT_EQ ("Internal Error. Code=SCH0002\n", report);
+    EXPECT_EQ (KUtility::KgetLocalizedMessageText (KCompilableLoops::kMessageLoopNotCompiled) + "\"Name\" -> \"Name-1\" -> \"Name\"\n", report);
     EXPECT_EQ (nullptr, gActiveAudioIOBufferID);
     EXPECT_EQ (nullptr, gActiveLogicIOBufferID);
     EXPECT_TRUE (world.log.Kcontains ("KSchematicContainer::kpreCompileSchematic: Invalid Sequence!"));

@@ -33,6 +33,7 @@ namespace KCompileTest
         int KgetParameterProcessorType (int) override { return 0; }
 
         bool KisSignalSource() override { return signalSource; }
+        bool KisSignalOutput() override { return signalOutput; }
         int KgetDSPCore() override { return dspCore; }
         bool KcalculateHopCount() override;
         bool KisLoopFree (KComponent* origin, int value, int marker) override;
@@ -45,6 +46,7 @@ namespace KCompileTest
         KCompilableIO* output (int index) const { return dynamic_cast<KCompilableIO*> (KgetOutputPoint (index)); }
 
         bool signalSource = false;
+        bool signalOutput = false;
         int dspCore = 0;
         int hopCountCalls = 0;
         int loopCheckCalls = 0;
