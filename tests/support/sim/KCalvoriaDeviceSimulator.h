@@ -43,7 +43,9 @@ namespace KTest
             std::string model = "CV-DSP8";
             std::string name = "Simulated Calvoria";
             std::string version = "3.2.1";
-            std::string password = "pw123";
+            /// What its information block reports; four digits, as the console has a unit's
+            /// password typed (empty: a unit without a password)
+            std::string password = "2468";
             std::array<juce::uint8, 4> ipAddress {};  ///< all zero: the device's own loopback address
             std::array<juce::uint8, 4> gateway {};
             std::array<juce::uint8, 4> subnetMask { 255, 255, 255, 255 };
