@@ -269,10 +269,18 @@ TEST_F (SampleSiteOnTheUnits, TheHallProcessorMappedFromItsPopupLoadsItsDesignAn
     ASSERT_TRUE (KTest::KopenBarMenu (bar, "File"));
     ASSERT_TRUE (KTest::KchooseMenuItem ("Save Project"));
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! console().kgetProject()->KisModified(); }, kSiteWaitMs)) << askedSoFar();
+    const auto saved = juce::parseXML (siteFile());
+    ASSERT_NE (nullptr, saved);
+    const juce::XmlElement* savedHall = nullptr;
+    for (auto* element : saved->getChildByName ("PROJECT")->getChildWithTagNameIterator ("CALCONSOLE_DEVICE"))
+        if (element->getStringAttribute ("NAME") == "Hall Processor")
+            savedHall = element;
+    ASSERT_NE (nullptr, savedHall);
+    EXPECT_EQ (juce::String ((juce::int64) unit.id), savedHall->getStringAttribute ("MAPPED_DEVICE_ID"));
+
     ASSERT_NO_FATAL_FAILURE (openSite());
     auto* reopened = projectDevice ("Hall Processor");
     ASSERT_NE (nullptr, reopened);
-    EXPECT_NE (hall, reopened);
     EXPECT_EQ (unit.id, reopened->KgetMappedDeviceID());
     EXPECT_TRUE (reopened->KisMapped());
     EXPECT_FALSE (projectDevice ("Foyer Processor")->KisMapped());
