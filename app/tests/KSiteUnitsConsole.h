@@ -6,11 +6,16 @@
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "proxies/KDeviceProxy.h"
+#include "foundation/KLocalizedText.h"
 #include "tests/support/KLogCapture.h"
+#include "tests/support/KMenuInput.h"
+#include "tests/support/KModelTestSupport.h"
 #include "tests/support/KNetTestSupport.h"
 #include "tests/support/KServiceTestNetwork.h"
 #include "tests/support/sim/KSimulatorSupport.h"
+#include "tests/support/KUserInput.h"
 #include "tests/support/sim/KSiteUnits.h"
+#include "ui/devicetiles/KDeviceTileRows.h"
 
 #include <functional>
 #include <memory>
@@ -202,6 +207,29 @@ namespace KTest
         Text& textUnitOf (const char* model) { return simulatorOf (textUnits, model); }
 
         Binary& binaryUnitOf (const char* model) { return simulatorOf (binaryUnits, model); }
+
+        /** Logs into the unit from its tile, which must show, as a user does: "Login to Device"
+            from the tile's popup, the text typed into the password box with Ok, and Ok on the
+            warning when one follows. The test reads what was asked from the answerer. */
+        ::testing::AssertionResult loginFromTile (const KUnit& unit, const juce::String& typed)
+        {
+            auto* tile = tileOf (unit);
+            if (tile == nullptr || ! tile->isShowing())
+                return ::testing::AssertionFailure() << "no tile shows " << unit.description;
+
+            answerer.emplace();
+            answerer->KaddAnswer (0, typed);
+            answerer->KaddAnswer (0);
+            const auto rightClick = [tile] { Kclick (*tile, tile->getLocalBounds().getCentre(), juce::ModifierKeys::rightButtonModifier); };
+            if (! KopenMenuWith (rightClick))
+                return ::testing::AssertionFailure() << "the tile of " << unit.description << " opened no popup";
+            if (! KchooseMenuItem (KUtility::KgetLocalizedText (KDeviceTileRows::kTextLogin)))
+                return ::testing::AssertionFailure() << "no login in the popup: " << KgetOpenMenuItemTexts().joinIntoString (" | ");
+            if (! KpumpMessagesUntil ([this] { return ! answerer->KgetRequests().empty(); }, kSiteWaitMs))
+                return ::testing::AssertionFailure() << "no password was asked for " << unit.description;
+            KdeliverMessages();
+            return ::testing::AssertionSuccess();
+        }
 
         /** What the unit's tile shows of it: none, or its name and whether it is online. */
         juce::String shownOf (const KUnit& unit) const

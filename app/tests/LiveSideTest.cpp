@@ -11,6 +11,7 @@
 #include "app/tests/KProjectWorkspace.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "devices/KBaseDevice.h"
+#include "devices/KPembraDSPDevice.h"
 #include "discovery/KPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "dsp/KDSPKelvanParameterID.h"
@@ -315,14 +316,6 @@ namespace
 
         KProjectEditorPanel& projectPanel() const { return *console().kgetProjectEditorPanel(); }
 
-        void clickModeButton()
-        {
-            auto* button = dynamic_cast<juce::Button*> (projectPanel().KgetProjectTitleBar()->findChildWithID ("mode"));
-            ASSERT_NE (nullptr, button);
-            ASSERT_TRUE (button->isShowing());
-            KTest::Kclick (*button, button->getLocalBounds().getCentre());
-        }
-
         static bool loadDialogShown() { return KConsoleGoOnlineDialog::KgetInstance()->isShowing(); }
 
         /** Load Design up to the load: the mode button asks to save the new project first,
@@ -333,7 +326,7 @@ namespace
             const auto saved = log.KgetAppData().KgetHome().getChildFile ("Live Site.pjxml");
             answerer->KaddAnswer (0);                           // save the new changes
             answerer->KaddAnswer (0, saved.getFullPathName());  // as this file
-            ASSERT_NO_FATAL_FAILURE (clickModeButton());
+            ASSERT_NO_FATAL_FAILURE (KWorkspaceTest::KclickModeButton (projectPanel()));
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([] { return loadDialogShown(); }, kLiveWaitMs)) << askedSoFar();
             EXPECT_TRUE (saved.existsAsFile());
             KTest::KwriteSnapshot (*KConsoleGoOnlineDialog::KgetInstance(), dialogSnapshot);
@@ -355,30 +348,16 @@ namespace
         void backToDesign()
         {
             answerer->KaddAnswer (1);
-            ASSERT_NO_FATAL_FAILURE (clickModeButton());
+            ASSERT_NO_FATAL_FAILURE (KWorkspaceTest::KclickModeButton (projectPanel()));
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return ! projectPanel().KisOnline(); }, kLiveWaitMs))
                 << "the project did not go back to design mode; units not online: " << unitsNotShown (true);
             EXPECT_FALSE (projectPanel().KgetProjectTitleBar()->KisOnline());
         }
 
-        /** Opens what the device holds (a processor's schematic, a control processor's
-            pages) as the user does, with a double-click on the device in the project, and
-            gives its panel the bounds; the panel, or null. */
+        /** Opens what the device holds with a double-click on it in the project. */
         KEditorPanel* openPanelOf (KBaseDevice& device, juce::Rectangle<int> bounds = { 0, 0, 1300, 850 })
         {
-            auto* view = KWorkspaceTest::KviewOf (*projectPanel().KgetEditor(), dynamic_cast<KBaseObject*> (&device));
-            if (view == nullptr || ! view->isShowing())
-                return nullptr;
-            KTest::KdoubleClick (*view, { view->getWidth() / 2, 8 });
-            KEditorPanel* panel = nullptr;
-            const auto key = dynamic_cast<KComponent&> (device).KgetComponentID();
-            KTest::KpumpMessagesUntil ([&] {
-                panel = dynamic_cast<KEditorPanel*> (projectPanel().KgetChildEditorPanel (key));
-                return panel != nullptr && panel->isShowing();
-            });
-            if (panel != nullptr)
-                panel->KsetPanelBounds (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
-            return panel;
+            return KWorkspaceTest::KopenDevicePanel (projectPanel(), device, bounds);
         }
 
         /** The console started beside the units, a project made of every tile, and a control
@@ -411,51 +390,6 @@ namespace
             return dynamic_cast<KBaseDevice*> (KTest::KdropPaletteLeaf (*window, *leaf, *projectPanel().KgetEditor(), at));
         }
 
-        /** The schematic a processor's panel shows, or null. */
-        static KSchematicContainer* schematicIn (KEditorPanel& panel)
-        {
-            return dynamic_cast<KSchematicContainer*> (panel.KgetEditor()->KgetBoundContainer());
-        }
-
-        /** Opens each module's panel with a double-click on the module until one shows a
-            fader the user can take hold of: that fader's view, or null. */
-        KGUIControlDialComponent* openAFader (KEditorPanel& schematicPanel, KSchematicContainer& schematic)
-        {
-            return dynamic_cast<KGUIControlDialComponent*> (openAControl (schematicPanel, schematic, [] (KGUIControlComponent& view)
-            {
-                auto* dial = dynamic_cast<KGUIControlDialComponent*> (&view);
-                auto* thumb = dial != nullptr ? dial->KgetMainThumb() : nullptr;
-                return thumb != nullptr && thumb->isShowing();
-            }));
-        }
-
-        /** Opens each module's panel with a double-click on the module until one shows a
-            control of a parameter of the unit that the test wants: that control's view, or
-            null. */
-        KGUIControlComponent* openAControl (KEditorPanel& schematicPanel, KSchematicContainer& schematic,
-                                            const std::function<bool (KGUIControlComponent&)>& wanted)
-        {
-            for (int i = 0; i < schematic.KgetNumChildren(); ++i)
-            {
-                auto* module = dynamic_cast<KDSPCompilableComponent*> (schematic.KgetChild (i));
-                auto* view = module != nullptr ? KWorkspaceTest::KviewOf (*schematicPanel.KgetEditor(), module) : nullptr;
-                if (view == nullptr || ! view->isShowing())
-                    continue;
-                KTest::KdoubleClick (*view, view->getLocalBounds().getCentre());
-                KControlPanel* panel = nullptr;
-                KTest::KpumpMessagesUntil ([&] {
-                    panel = schematicPanel.KgetModuleControlPanel (module->KgetComponentID());
-                    return panel != nullptr && panel->isShowing();
-                });
-                auto* display = panel != nullptr ? panel->KgetDisplay() : nullptr;
-                for (int c = 0; display != nullptr && c < display->KgetNumChildren(); ++c)
-                    if (auto* view = dynamic_cast<KGUIControlComponent*> (display->KgetChild (c)->KasGUIComponent()))
-                        if (dynamic_cast<KDSPKelvanParameterID*> (view->KgetControl()->KgetFirstDSPParameterID()) != nullptr && wanted (*view))
-                            return view;
-            }
-            return nullptr;
-        }
-
         /** What startWithAPageControlBound made beside the control processor's page: the fader
             of a module panel of the first text unit's processor, its parameter's target, and the
             page control that a Ctrl-drag of the fader bound to the same parameter. */
@@ -478,8 +412,8 @@ namespace
 
             auto* schematicPanel = openPanelOf (*projectDevices().at ("Stage Rack"));
             ASSERT_NE (nullptr, schematicPanel);
-            ASSERT_NE (nullptr, schematicIn (*schematicPanel));
-            auto* fader = openAFader (*schematicPanel, *schematicIn (*schematicPanel));
+            ASSERT_NE (nullptr, KWorkspaceTest::KschematicIn (*schematicPanel));
+            auto* fader = KWorkspaceTest::KopenModuleFader (*schematicPanel, *KWorkspaceTest::KschematicIn (*schematicPanel));
             ASSERT_NE (nullptr, fader) << "a module panel with a fader";
             auto* control = fader->KgetControl();
             const auto target = dynamic_cast<KDSPKelvanParameterID*> (control->KgetFirstDSPParameterID())->KgetTargetPath();
@@ -603,9 +537,9 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
     auto* processor = devices.at ("Stage Rack");
     auto* schematicPanel = openPanelOf (*processor);
     ASSERT_NE (nullptr, schematicPanel);
-    auto* schematic = schematicIn (*schematicPanel);
+    auto* schematic = KWorkspaceTest::KschematicIn (*schematicPanel);
     ASSERT_NE (nullptr, schematic);
-    auto* fader = openAFader (*schematicPanel, *schematic);
+    auto* fader = KWorkspaceTest::KopenModuleFader (*schematicPanel, *schematic);
     ASSERT_NE (nullptr, fader) << "a module panel with a fader";
     auto* control = fader->KgetControl();
     const auto target = dynamic_cast<KDSPKelvanParameterID*> (control->KgetFirstDSPParameterID())->KgetTargetPath();
@@ -613,14 +547,9 @@ TEST_F (LiveSide, FromTheTilesToAProjectLoadedOnlineControlledAndBackInDesign)
         << "the fader is live once the current value of " << processorUnit.KdescribeUnit() << " came: " << target;
     KTest::KwriteSnapshot (*window, "live-module-panel");
 
-    auto* thumb = fader->KgetMainThumb();
-    const auto grip = thumb->getLocalBounds().getCentre();
     const int before = control->KgetRawValue();
     const auto initial = processorUnit.KgetValue (target.toStdString());
-    KTest::KmouseDown (*thumb, grip);
-    KTest::KmouseDrag (*thumb, grip + juce::Point<int> (1, -1));
-    KTest::KmouseDrag (*thumb, grip + juce::Point<int> (40, -40));
-    KTest::KmouseUp (*thumb, grip + juce::Point<int> (40, -40));
+    KWorkspaceTest::KdragFaderBy (*fader, 40);
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return wasSet (processorUnit, target); }, kLiveWaitMs))
         << target << " moved from " << before << " to " << control->KgetRawValue() << ", not set on " << processorUnit.KdescribeUnit()
         << "; it was asked:\n" << requestsOf (processorUnit);
@@ -682,13 +611,8 @@ TEST_F (LiveSide, APageControlBoundByCtrlDragMovesTheModuleOnTheUnit)
     const int pageBefore = bound->KgetRawValue();
     const auto initial = processorUnit.KgetValue (target.toStdString());
     const int setsBefore = setsOf (processorUnit, target);
-    auto* thumb = pageFader->KgetMainThumb();
-    ASSERT_NE (nullptr, thumb);
-    const auto from = thumb->getLocalBounds().getCentre();
-    KTest::KmouseDown (*thumb, from);
-    KTest::KmouseDrag (*thumb, from + juce::Point<int> (1, -1));
-    KTest::KmouseDrag (*thumb, from + juce::Point<int> (40, -40));
-    KTest::KmouseUp (*thumb, from + juce::Point<int> (40, -40));
+    ASSERT_NE (nullptr, pageFader->KgetMainThumb());
+    KWorkspaceTest::KdragFaderBy (*pageFader, 40);
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return setsOf (processorUnit, target) > setsBefore; }, kLiveWaitMs))
         << target << " on the page moved from " << pageBefore << " to " << bound->KgetRawValue() << ", not set on "
         << processorUnit.KdescribeUnit() << "; it was asked:\n" << requestsOf (processorUnit);
@@ -762,8 +686,9 @@ TEST_F (LiveSide, AShownPageFollowsTheUnitOnlineUntilClosedOrBackInDesign)
     auto& processorUnit = *textUnits[0];
     auto* schematicPanel = openPanelOf (*projectDevices().at ("Stage Rack"));
     ASSERT_NE (nullptr, schematicPanel);
-    ASSERT_NE (nullptr, schematicIn (*schematicPanel));
-    auto* reported = openAControl (*schematicPanel, *schematicIn (*schematicPanel), [] (KGUIControlComponent& view)
+    auto* schematic = KWorkspaceTest::KschematicIn (*schematicPanel);
+    ASSERT_NE (nullptr, schematic);
+    auto* reported = KWorkspaceTest::KopenModuleControl (*schematicPanel, *schematic, [] (KGUIControlComponent& view)
     {
         // An indicator: the unit changes it on its own and reports it to those subscribed.
         return view.KgetControl()->KisSubscribable() && dynamic_cast<KGUIControlLedComponent*> (&view) != nullptr;
@@ -825,4 +750,55 @@ TEST_F (LiveSide, AShownPageFollowsTheUnitOnlineUntilClosedOrBackInDesign)
     ASSERT_NO_FATAL_FAILURE (backToDesign());
     EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return ! subscribedOn (processorUnit, target); }, kLiveWaitMs))
         << target << " is still subscribed in design";
+}
+
+// The control processor placed from the palette stands for a unit of its model: its popup maps
+// it to the control unit heard on the network and associates it with the project's processor
+// of the first family, each from its own submenu under "Map Physical Device ...".
+TEST_F (LiveSide, TheControlProcessorFromThePaletteIsMappedAndAssociatedFromItsPopup)
+{
+    const LiveUnit controlUnit { "PEMBRA_CONTROL", "Stage Controller", 0x001DC1000B03ull };
+    Binary::Identity identity;
+    for (int b = 0; b < 6; ++b)
+        identity.mac[(size_t) b] = (juce::uint8) (controlUnit.id >> (40 - 8 * b));
+    identity.model = controlUnit.model;
+    identity.name = controlUnit.name;
+    const auto& net = network.KgetContext().settings;
+    binaryUnits.push_back (std::make_unique<Binary> (identity, Binary::Ports { net.binaryProtocolDeviceUDPPort, net.binaryProtocolCommandPort,
+                                                                               net.binaryProtocolInfoPort, true }));
+    ASSERT_TRUE (unitsRunning());
+    startConsole();
+    window->setSize (1600, 1000);
+    seeEveryTile();
+    ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return nameOnTile (controlUnit.id) == controlUnit.name; }, kLiveWaitMs))
+        << "the control unit's tile shows \"" << nameOnTile (controlUnit.id) << "\"";
+    ASSERT_NO_FATAL_FAILURE (makeProjectFromEveryTile());
+    auto* controller = placeFromPalette (kControlProcessorModel, { 520, 320 });
+    ASSERT_NE (nullptr, controller);
+    EXPECT_TRUE (controller->KhasConfigurationMap());
+    auto* rack = dynamic_cast<KPembraDSPDevice*> (projectDevices().at ("Stage Rack"));
+    ASSERT_NE (nullptr, rack);
+
+    auto* view = KWorkspaceTest::KviewOf (*projectPanel().KgetEditor(), dynamic_cast<KBaseObject*> (controller));
+    ASSERT_NE (nullptr, view);
+    const auto text = [] (int row) { return KUtility::KgetLocalizedText (row); };
+    const auto choose = [&] (const juce::StringArray& path)
+    {
+        ASSERT_TRUE (KTest::KopenMenuWith ([view] {
+            KTest::Kclick (*view, { view->getWidth() / 2, view->getHeight() - 20 }, juce::ModifierKeys::rightButtonModifier);
+        }));
+        // A submenu opens of itself when the popup opens with its item under the pointer.
+        for (int i = 0; i + 1 < path.size(); ++i)
+            if (! KTest::KgetOpenMenuItemTexts().contains (path[i + 1]))
+                ASSERT_TRUE (KTest::KchooseMenuItem (path[i])) << path[i] << ": " << KTest::KgetOpenMenuItemTexts().joinIntoString (" | ");
+        ASSERT_TRUE (KTest::KchooseMenuItem (path[path.size() - 1])) << KTest::KgetOpenMenuItemTexts().joinIntoString (" | ");
+    };
+
+    const auto unitEntry = juce::String (controlUnit.name) + " (" + controlUnit.model + ") <" + liveMACText (controlUnit.id) + ">";
+    ASSERT_NO_FATAL_FAILURE (choose ({ text (246), text (827), unitEntry }));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return controller->KgetMappedDeviceID() == controlUnit.id && controller->KisMapped(); }));
+
+    ASSERT_NO_FATAL_FAILURE (choose ({ text (246), text (828), "Stage Rack (" + rack->KgetModelName() + ")" }));
+    EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return rack->KisControlledBy (controller); }));
+    KTest::KwriteSnapshot (*window, "live-control-processor-mapped");
 }

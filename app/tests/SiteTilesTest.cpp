@@ -1,5 +1,6 @@
 #include "app/KConsoleStartUpDialog.h"
 #include "app/tests/KSiteUnitsConsole.h"
+#include "discovery/KCalvoriaPhysicalDevice.h"
 #include "discovery/KDeviceID.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLocalizedText.h"
@@ -53,6 +54,34 @@ namespace
 
     class SiteTiles : public KSiteUnitsConsole
     {
+    protected:
+        static void rightClick (juce::Component& tile)
+        {
+            KTest::Kclick (tile, tile.getLocalBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
+        }
+
+        /** Device Setup from the tile's popup (opened already when the menu is open); the
+            setup's general page once the dialog shows. */
+        static KDeviceSetupGeneralScreen* openSetupFrom (juce::Component& tile, bool menuOpen)
+        {
+            if (! menuOpen && ! KTest::KopenMenuWith ([&tile] { rightClick (tile); }))
+                return nullptr;
+            auto* dialog = KDeviceSetupDialog::KgetInstance();
+            if (! KTest::KchooseMenuItem (KUtility::KgetLocalizedText (KDeviceTileRows::kTextDeviceSetup))
+                || ! KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kSiteWaitMs))
+                return nullptr;
+            return &dialog->KgetGeneralScreen();
+        }
+
+        /** Closes the setup dialog with its window's close button and waits until it has gone. */
+        static void closeSetup()
+        {
+            auto* dialog = KDeviceSetupDialog::KgetInstance();
+            auto* setupWindow = dialog->findParentComponentOfClass<juce::DialogWindow>();
+            ASSERT_NE (nullptr, setupWindow);
+            KTest::KcloseWindow (*setupWindow);
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return ! dialog->isShowing(); }, kSiteWaitMs));
+        }
     };
 }
 
@@ -225,7 +254,6 @@ TEST_F (SiteTiles, LockedUnitsShowTheirLockAfterTheConsoleStartsAgain)
     answerer.emplace();
     ASSERT_TRUE (untilNoneLeft ([this] { return unitsNotOnline(); }, "units not online under their names after the second start"));
 
-    auto* dialog = KDeviceSetupDialog::KgetInstance();
     for (const auto* model : lockedModels)
     {
         const auto& unit = unitOf (model);
@@ -233,25 +261,81 @@ TEST_F (SiteTiles, LockedUnitsShowTheirLockAfterTheConsoleStartsAgain)
         ASSERT_TRUE (shownLocked (model)) << "no lock mark\n" << log.KgetText();
         auto& tile = *tileOfModel (model);
 
-        const auto rightClick = [&tile] { KTest::Kclick (tile, tile.getLocalBounds().getCentre(), juce::ModifierKeys::rightButtonModifier); };
         const auto login = KUtility::KgetLocalizedText (KDeviceTileRows::kTextLogin);
-        ASSERT_TRUE (KTest::KopenMenuWith (rightClick));
+        ASSERT_TRUE (KTest::KopenMenuWith ([&tile] { rightClick (tile); }));
         EXPECT_TRUE (KTest::KgetOpenMenuItemTexts().contains (login)) << KTest::KgetOpenMenuItemTexts().joinIntoString (" | ");
         EXPECT_TRUE (KTest::KisOpenMenuItemEnabled (login));
-        ASSERT_TRUE (KTest::KchooseMenuItem (KUtility::KgetLocalizedText (KDeviceTileRows::kTextDeviceSetup)));
-        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kSiteWaitMs));
+        auto* setup = openSetupFrom (tile, true);
+        ASSERT_NE (nullptr, setup);
 
-        auto& general = dialog->KgetGeneralScreen();
+        auto& general = *setup;
         EXPECT_EQ (tile.KgetPhysicalDevice(), general.KgetPhysicalDevice());
         EXPECT_TRUE (general.KhasPassword()) << "the page says \"Device has no password.\"";
         EXPECT_EQ (KUtility::KgetLocalizedText (223), general.KgetChangePasswordButton().getButtonText()) << "offers Add Password";
         if (model == lockedModels[0])
-            KTest::KwriteSnapshot (*dialog->getTopLevelComponent(), "setup-general-locked-after-restart");
-
-        auto* setupWindow = dialog->findParentComponentOfClass<juce::DialogWindow>();
-        ASSERT_NE (nullptr, setupWindow);
-        KTest::KcloseWindow (*setupWindow);
-        ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return ! dialog->isShowing(); }, kSiteWaitMs));
+            KTest::KwriteSnapshot (*general.getTopLevelComponent(), "setup-general-locked-after-restart");
+        ASSERT_NO_FATAL_FAILURE (closeSetup());
     }
     KTest::KwriteSnapshot (*window, "network-view-locked-after-restart");
+}
+
+// Each locked unit is logged into from its tile with the password it reports, four digits as
+// the console has a unit's password typed: another unit's password is refused and the lock
+// stays; the unit's own clears it, and the unit's setup then opens unlocked (its name can be
+// changed and it can be restarted).
+TEST_F (SiteTiles, ALockedUnitIsLoggedIntoFromItsTileWithItsOwnPassword)
+{
+    using KLockMark = KNVCalvoriaDeviceGUIComponent::KLockMark;
+    struct Case
+    {
+        const char* model;
+        const char* otherModel; ///< whose password is tried first
+    };
+    const Case cases[] = { { "CALVORIA-0202", "CALPANEL-TOUCH7" }, { "CALPANEL-TOUCH7", "CALVORIA-0202" } };
+
+    ASSERT_TRUE (startSite()) << log.KgetText();
+    for (const auto& c : cases)
+    {
+        const auto& unit = unitOf (c.model);
+        SCOPED_TRACE (unit.description);
+        auto* tile = dynamic_cast<KNVCalvoriaDeviceGUIComponent*> (tileOf (unit));
+        ASSERT_NE (nullptr, tile);
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([tile] { return tile->KgetLockMark() == KLockMark::locked; }, kSiteWaitMs))
+            << "the unit is not shown locked";
+        auto* device = dynamic_cast<KCalvoriaPhysicalDevice*> (tile->KgetPhysicalDevice());
+        ASSERT_NE (nullptr, device);
+
+        const auto warned = [this]
+        {
+            const auto& asked = answerer->KgetRequests();
+            return asked.size() == 2 && asked[1].message == KUtility::KgetLocalizedMessageText (KDeviceTileRows::kMessageInvalidPassword);
+        };
+
+        // Another unit's password: refused, and the unit stays locked.
+        ASSERT_TRUE (loginFromTile (unit, binaryUnitOf (c.otherModel).KgetIdentity().password));
+        EXPECT_TRUE (warned()) << "the wrong password is refused with the warning";
+        EXPECT_FALSE (device->KisLocalPasswordValid());
+        EXPECT_EQ (KLockMark::locked, tile->KgetLockMark());
+
+        // Its own password clears the lock.
+        ASSERT_TRUE (loginFromTile (unit, binaryUnitOf (c.model).KgetIdentity().password));
+        EXPECT_FALSE (warned()) << answerer->KgetRequests().back().message;
+        EXPECT_TRUE (device->KisLocalPasswordValid());
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([tile] { return tile->KgetLockMark() == KLockMark::loggedIn; }, kSiteWaitMs));
+
+        // The setup opens unlocked.
+        answerer.emplace();
+        auto* setup = openSetupFrom (*tile, false);
+        ASSERT_NE (nullptr, setup);
+        auto& general = *setup;
+        EXPECT_EQ (device, general.KgetPhysicalDevice());
+        EXPECT_TRUE (general.KhasPassword());
+        EXPECT_TRUE (general.KgetModifyButton().isEnabled()) << "the name can be changed";
+        EXPECT_TRUE (general.KisRowShown (KDeviceSetupGeneralScreen::kRebootRow)) << "the unit can be restarted";
+        EXPECT_TRUE (general.KgetRebootButton().isEnabled());
+        if (c.model == cases[0].model)
+            KTest::KwriteSnapshot (*general.getTopLevelComponent(), "setup-general-logged-in");
+        ASSERT_NO_FATAL_FAILURE (closeSetup());
+    }
+    KTest::KwriteSnapshot (*window, "network-view-logged-in");
 }

@@ -617,6 +617,41 @@ TEST_F (CompiledInReferencesTest, ReportedModelNamesFindTheirDefinitionAndModel)
     }
 }
 
+// A unit reporting a model of the maker's own families is mapped to the project device that
+// stands for it, Dante or not: every definition of such a model (its device model names a
+// proxy) offers the mapping, so that its design can be loaded and the upload checks its unit.
+TEST_F (CompiledInReferencesTest, EveryModelOfTheMakersFamiliesThatAUnitReportsIsMappedToItsUnit)
+{
+    const auto reportedByAUnit = [] (const KDeviceModelDefinition* model) { return model != nullptr && model->KgetProxyObjectID() != 0; };
+    int processors = 0, others = 0;
+    for (const auto* device : definitionsOf<KCalvoriaDeviceDefinition> (K_LIBRARY_CALVORIA_DEVICE))
+        if (reportedByAUnit (device->KgetDeviceModel()))
+        {
+            ++(device->KgetCompileType() == 1 ? processors : others);
+            EXPECT_TRUE (device->KhasConfigurationMap()) << device->KgetName() << " " << device->KgetID();
+        }
+    for (const auto* device : definitionsOf<KPembraDeviceDefinition> (K_LIBRARY_PEMBRA_DEVICE))
+        if (device->KgetManufacturer() == "Kelvan" && reportedByAUnit (device->KgetDeviceModel()))
+        {
+            ++others;
+            EXPECT_TRUE (device->KhasConfigurationMap()) << device->KgetName() << " " << device->KgetID();
+        }
+    // The second family's 170 processors and the Zel line's 14, the 14 panels and managers, the
+    // first family's devices.
+    EXPECT_EQ (170 + 14, processors);
+    EXPECT_GE (others, 14 + 12);
+
+    // The definitions that the models units report find.
+    for (const auto& entry : KTest::kDeviceModels)
+    {
+        const auto* definition = manager().KgetDefinition (entry.definitionID);
+        const auto* calvoria = dynamic_cast<const KCalvoriaDeviceDefinition*> (definition);
+        const auto* pembra = dynamic_cast<const KPembraDeviceDefinition*> (definition);
+        EXPECT_TRUE ((calvoria != nullptr && calvoria->KhasConfigurationMap()) || (pembra != nullptr && pembra->KhasConfigurationMap()))
+            << entry.name;
+    }
+}
+
 // The processor designs compiled in so far belong to the models that name them: a schematic
 // of the model's DSP type whose system components are those of the model's processor and
 // whose modules are all defined.

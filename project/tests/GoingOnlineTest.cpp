@@ -227,6 +227,8 @@ namespace
             identity.mac = { 0x00, 0x1D, 0xC1, 0x00, 0x00, (juce::uint8) (0x71 + i) };
             identity.model = binaryModels[i];
             identity.name = "Binary processor " + std::to_string (i + 1);
+            // The model's current firmware: an older major version fails the upload's check.
+            identity.version = "5.4.1";
             const auto id = KUtility::KconvertMACBytesToInt64 (identity.mac.data());
             if (std::find (binaryIDs.begin(), binaryIDs.end(), id) == binaryIDs.end())
                 binaryIDs.push_back (id);
@@ -459,6 +461,18 @@ namespace
             {
                 message = "the site's processors were not mapped";
                 return {};
+            }
+
+            // The binary-protocol units are locked: the upload's check wants the console
+            // logged in, as the user does from each unit's tile.
+            for (size_t i = 0; i < binaryDevices.size(); ++i)
+            {
+                auto* unit = dynamic_cast<KCalvoriaPhysicalDevice*> (discovered (binaryIDs[i]));
+                if (unit == nullptr || ! unit->KloginWithPassword (binaryDevices[i]->KgetIdentity().password))
+                {
+                    message = "the console could not log into " + binaryDevices[i]->KdescribeUnit();
+                    return {};
+                }
             }
             return project;
         }

@@ -450,9 +450,11 @@ TEST_F (ProjectUploadTest, FirmwareAndLoginRefusalsAreErrors)
 }
 
 // Neighbouring Dante devices that report different rates fail the check with every rate
-// listed; a rate of 0 is listed but never compared.
+// listed; a rate of 0 is listed but never compared. A device of the configuration map whose
+// unit has no Dante side is neither listed nor compared.
 TEST_F (ProjectUploadTest, DanteSamplingRatesThatDifferFailWithTheRateList)
 {
+    constexpr juce::int64 noDante = -1;
     struct Case
     {
         const char* name;
@@ -462,7 +464,10 @@ TEST_F (ProjectUploadTest, DanteSamplingRatesThatDifferFailWithTheRateList)
 
     for (const auto& c : { Case { "same", { 48000, 48000 }, true }, Case { "differ", { 48000, 96000 }, false },
                            Case { "zero between", { 48000, 0, 96000 }, true }, Case { "zero first", { 0, 96000 }, true },
-                           Case { "after zero", { 0, 48000, 96000 }, false } })
+                           Case { "after zero", { 0, 48000, 96000 }, false },
+                           Case { "no Dante side between", { 48000, noDante, 48000 }, true },
+                           Case { "no Dante side between rates that differ", { 48000, noDante, 96000 }, false },
+                           Case { "no Dante side alone", { noDante }, true } })
     {
         SCOPED_TRACE (c.name);
         renewProject();
@@ -472,14 +477,24 @@ TEST_F (ProjectUploadTest, DanteSamplingRatesThatDifferFailWithTheRateList)
         {
             const auto id = (juce::uint64) (100 + i);
             const juce::String name ("Unit" + juce::String ((int) i));
-            auto record = std::make_unique<KDanteDeviceID>();
-            record->KsetName (name);
-            discover<UploadDanteUnit> (id, std::make_unique<KDanteDeviceProxy> (std::move (record))).rate = c.rates[i];
+            if (c.rates[i] == noDante)
+            {
+                auto record = std::make_unique<KCalvoriaDeviceID>();
+                record->KsetName (name);
+                discover<KCalvoriaPhysicalDevice> (id, std::make_unique<KCalvoriaDeviceProxy> (std::move (record)));
+            }
+            else
+            {
+                auto record = std::make_unique<KDanteDeviceID>();
+                record->KsetName (name);
+                discover<UploadDanteUnit> (id, std::make_unique<KDanteDeviceProxy> (std::move (record))).rate = c.rates[i];
+                list << "\n" << name << row (216) << juce::String (c.rates[i]);
+            }
 
             auto& device = place<UploadPlain> (0, name);
             ASSERT_TRUE (device.KmapPhysicalDevice (id));
             device.online = true;
-            list << "\n" << name << row (216) << juce::String (c.rates[i]);
+            ASSERT_TRUE (device.KhasConfigurationMap());
         }
 
         juce::uint32 severity = 0;

@@ -93,6 +93,15 @@ def check_references(documents, pages):
         if d.get("CTL_DRIVER_TYPE") == "1" and not OFFICIAL_LUA_DRIVER_IDS[0] <= pcol <= OFFICIAL_LUA_DRIVER_IDS[1]:
             fail(d, "CTL_PCOL names no official Lua driver ID: %d" % pcol)
 
+    # A unit that reports a model of the maker's own families is mapped to the project device
+    # that stands for it, so every definition of such a model carries CONF_MAP, Dante or not;
+    # generic Dante devices are found through the Dante network instead.
+    proxy_boot_ids = {int(m.get("BOOT_ID"), 16) for m in models if int(m.get("PROXY_ID", "0")) != 0}
+    for d in by_family[calvoria_devices] + by_family[pembra_devices]:
+        boot = int(d.get("BOOT_ID", "0"), 16)
+        if boot in proxy_boot_ids and boot != catalog.GENERIC_DANTE_BOOT_ID and d.get("CONF_MAP") != "TRUE":
+            fail(d, "a unit reports its model, and it has no CONF_MAP")
+
     for m in models:
         for key, value in m.attrs:
             if key.startswith("T_") and not any(n in device_names for n in (value, value + "-N", value + "-ND")):

@@ -251,7 +251,11 @@ namespace KTest
         binarySimPutBytes (block, 126, ip);
         binarySimPutBytes (block, 130, identity.gateway);
         binarySimPutBytes (block, 134, identity.subnetMask);
-        binarySimPutText (block, 138, 32, identity.name);
+        {
+            // A unit reports the name it was last given, else its own.
+            const std::lock_guard<std::mutex> guard (mutex);
+            binarySimPutText (block, 138, 32, queries.name.empty() ? identity.name : queries.name);
+        }
         block[170] = identity.dhcp ? 1 : 0;
         // The Dante interfaces: address, gateway, subnet mask and DHCP flag each.
         for (size_t i = 0; i < identity.dante.size(); ++i)
@@ -616,6 +620,12 @@ namespace KTest
         return block;
     }
 
+    KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KgetRunningNetlist() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return runningNetlist;
+    }
+
     KCalvoriaDeviceSimulator::Bytes KCalvoriaDeviceSimulator::KgetImage (int loadCommand, int secondWord) const
     {
         const std::lock_guard<std::mutex> guard (mutex);
@@ -667,6 +677,10 @@ namespace KTest
         {
             case 0x000B:
                 queries.name = binarySimField (frame, fieldsAt, 32);
+                return KreplyFrame (frame, code);
+            case 0x0027:
+                // The unit starts the netlist it holds.
+                runningNetlist = images[{ 0x16, 0 }];
                 return KreplyFrame (frame, code);
             case 0x004C:
                 if (frame.size() >= fieldsAt + 4)

@@ -43,7 +43,9 @@ namespace KTest
             std::string model = "CV-DSP8";
             std::string name = "Simulated Calvoria";
             std::string version = "3.2.1";
-            std::string password = "pw123";
+            /// What its information block reports; four digits, as the console has a unit's
+            /// password typed (empty: a unit without a password)
+            std::string password = "2468";
             std::array<juce::uint8, 4> ipAddress {};  ///< all zero: the device's own loopback address
             std::array<juce::uint8, 4> gateway {};
             std::array<juce::uint8, 4> subnetMask { 255, 255, 255, 255 };
@@ -124,6 +126,10 @@ namespace KTest
 
         Bytes KgetImage (int loadCommand, int secondWord = 0) const;
 
+        /** The netlist the unit runs: the netlist image (load command 0x16) it held when it
+            was last told to run it (CPU 0x0027); empty until then. */
+        Bytes KgetRunningNetlist() const;
+
         /** The block of current values that a read of preset 70 serves (20992 bytes): byte 0
             is 0 (current values on), bytes 1 to 65 are 0 (no name, no hash, no NOMUTE), then
             0xFF but for one state byte at 512 + n and one big-endian value at 4608 + 4n for
@@ -152,7 +158,8 @@ namespace KTest
         // file information by path (0x0043) and the presets' information in tens (0x000F).
         // A multiple DSP read (payload type 2) is answered from the values kept. The name
         // (0x000B), DNS address (0x004C), time zone with its NTP flag (0x004D) and clock
-        // (0x0045) are kept as written, so the clock read and the block serve them back.
+        // (0x0045) are kept as written, so the clock read and the block serve them back; the
+        // information block reports the name last written in place of the unit's own.
 
         struct ImageInfo
         {
@@ -272,6 +279,7 @@ namespace KTest
         int dspWrites = 0;
         int valueReportPort = 0;
         std::map<std::pair<int, int>, Bytes> images;
+        Bytes runningNetlist;
         std::map<int, KReadFault> readFaults;
         std::vector<ExtendedLoad> extendedLoads;
         std::unique_ptr<KTcpTestPeer> consoleLink;

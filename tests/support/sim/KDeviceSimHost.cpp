@@ -19,7 +19,10 @@
 //                            (a QO-4080, a T4 and a JOV-IO-BT on the text protocol, a
 //                            CALVORIA-0202, a CALPANEL-TOUCH7 and a CALVORIA-0202-ND with two
 //                            Dante interfaces on the binary protocol), each with its own name
-//                            and answering as a unit of its model does
+//                            and answering as a unit of its model does; the binary-protocol
+//                            units are locked with a password of their own, which logs in from
+//                            their tile: "Foyer Calvoria" 2468, "Foyer Touch" 1357, "Stage
+//                            Dante Calvoria" 3690, "Stage Dante Box" 8024
 // It prints "ready" once every device is bound, then one line "first <id> <ns>" per device
 // with the steady clock's nanoseconds when its first heartbeat left, then "announced".
 

@@ -21,10 +21,10 @@ namespace KTest
         // The processor runs its model's current firmware: the simulator's own is of an older
         // major version, which the console reports as incompatible.
         // The Dante interfaces sit on loopback addresses: nothing of the site leaves the machine.
-        static const std::vector<KSiteBinaryUnit> units { { "CALVORIA-0202", "Foyer Calvoria", "5.4.1" },
-                                                          { "CALPANEL-TOUCH7", "Foyer Touch", nullptr },
-                                                          { "CALVORIA-0202-ND", "Stage Dante Calvoria", "5.4.1", "127.0.21.11", "127.0.22.11" },
-                                                          { "GENERIC-DANTE-16X16", "Stage Dante Box", nullptr } };
+        static const std::vector<KSiteBinaryUnit> units { { "CALVORIA-0202", "Foyer Calvoria", "5.4.1", "2468" },
+                                                          { "CALPANEL-TOUCH7", "Foyer Touch", nullptr, "1357" },
+                                                          { "CALVORIA-0202-ND", "Stage Dante Calvoria", "5.4.1", "3690", "127.0.21.11", "127.0.22.11" },
+                                                          { "GENERIC-DANTE-16X16", "Stage Dante Box", nullptr, "8024" } };
         return units;
     }
 
@@ -36,6 +36,7 @@ namespace KTest
         identity.name = unit.name;
         if (unit.firmware != nullptr)
             identity.version = unit.firmware;
+        identity.password = unit.password;
 
         const char* const dante[] = { unit.dante1, unit.dante2 };
         for (size_t i = 0; i < identity.dante.size(); ++i)

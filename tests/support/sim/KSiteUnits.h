@@ -12,7 +12,8 @@ namespace KTest
     /** A small mixed site of simulated units, each answering as a unit of its model does when
         it comes from the factory: a QO-4080, a T4 and a JOV-IO-BT on the text protocol, a
         CALVORIA-0202, a CALPANEL-TOUCH7 and a CALVORIA-0202-ND with its two Dante interfaces
-        on the binary protocol, each with a name of its own. The device simulator host runs it for trials by hand; the window tests of the live
+        on the binary protocol, each with a name of its own (and the binary-protocol units
+        with a password of their own). The device simulator host runs it for trials by hand; the window tests of the live
         side meet the same units. */
     struct KSiteTextUnit
     {
@@ -27,6 +28,9 @@ namespace KTest
         const char* model;
         const char* name;
         const char* firmware; ///< the model's current firmware; null: the simulator's own
+        /// The password its information block reports: four digits, each unit its own, as a
+        /// user types it to log in (empty: none)
+        const char* password;
         /// The addresses its first and second Dante interface report (subnet 255.255.255.0,
         /// gateway .254 of the same subnet, no DHCP); null: no such interface
         const char* dante1 = nullptr;

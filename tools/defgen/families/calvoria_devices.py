@@ -101,10 +101,11 @@ OLDER_FIRST_FAMILY = (
      "", 0, 0, 0),
 )
 
-# Capabilities of every second-family processor, and of the panels and managers.
+# Capabilities of every second-family processor, and of the panels and managers. A unit
+# reports each of these models, so each is mapped to its unit (CONF_MAP), Dante or not.
 PROCESSOR_FLAGS = ("CHECK_SCHEMATIC", "NEED_INIT", "CLEAR_DATA", "EXPORT_DSG", "IMPORT_DSG", "FLASH", "MUTE",
-                   "FWUPGRADE", "SET_NET", "NET_TEST", "SET_NAME", "SET_PASS", "REMOTE_RST")
-PANEL_FLAGS = ("FWUPGRADE", "SET_NET", "NET_TEST", "SET_NAME", "SET_PASS", "REMOTE_RST")
+                   "FWUPGRADE", "SET_NET", "NET_TEST", "SET_NAME", "SET_PASS", "REMOTE_RST", "CONF_MAP")
+PANEL_FLAGS = ("FWUPGRADE", "SET_NET", "NET_TEST", "SET_NAME", "SET_PASS", "REMOTE_RST", "CONF_MAP")
 COMPILE_FLAGS = {"CALVORIA_MINI": ("CHECK_MINI",), "CALVORIA_TOUCH": ("CHECK_TOUCH",),
                  "CALVORIA_SITE_MANAGER": ("CHECK_CLOCK",)}
 
@@ -155,7 +156,7 @@ def _processor(def_id, name, base_name, desc, cat1, image, processor, limits, co
     audio_in, audio_out = _channels(config)
     logic_count = (8 if max(audio_in, audio_out) >= 8 else 4) if logic else 0
     mips, data, program, external = limits
-    flags = set(PROCESSOR_FLAGS) | ({"DANTE", "CONF_MAP"} if dante else set())
+    flags = set(PROCESSOR_FLAGS) | ({"DANTE"} if dante else set())
     attrs = [("CAT1", cat1), ("CAT2", "PROCESSOR"), ("MANUFACTURER", MAKER), ("IMAGE", image), ("DRAG_CUR", image), ("DRAG_TYPE", DRAG_DEVICE),
              ("PROCESSOR", processor), ("PHYSICAL_MODEL", name),
              ("BOOT_ID", boot_text(device_models.boot_id_of(base_name))), ("CHILD", child),
@@ -232,7 +233,8 @@ def older_first_family():
     defs = []
     for def_id, name, desc, compile_type, processor, image, child, audio_in, audio_out, dante in OLDER_FIRST_FAMILY:
         dsp = compile_type == "PEMBRA_DSP"
-        flags = {"FWUPGRADE", "SET_NET", "NET_TEST", "SET_NAME", "SET_PASS", "REMOTE_RST", "PEMBRA_CTL"}
+        # Units report these models too: each is mapped to its unit, as its newer definition is.
+        flags = {"FWUPGRADE", "SET_NET", "NET_TEST", "SET_NAME", "SET_PASS", "REMOTE_RST", "PEMBRA_CTL", "CONF_MAP"}
         if dsp:
             flags |= {"CHECK_SCHEMATIC", "NEED_INIT", "EXPORT_DSG", "IMPORT_DSG", "MUTE"}
         attrs = [("CAT1", "HIDDEN"), ("CAT2", "LEGACY"), ("HIDDEN", "TRUE"), ("MANUFACTURER", MAKER),
@@ -240,7 +242,7 @@ def older_first_family():
                  ("PHYSICAL_MODEL", name), ("BOOT_ID", boot_text(device_models.boot_id_of(name))),
                  ("CHILD", child or None), ("NUM_IN", str(audio_in)), ("NUM_OUT", str(audio_out)),
                  ("NUM_NET_IN", str(dante)), ("NUM_NET_OUT", str(dante)), ("BASE_NAME", name)]
-        attrs += _flags(flags | ({"DANTE", "CONF_MAP"} if dante else set()))
+        attrs += _flags(flags | ({"DANTE"} if dante else set()))
         attrs += [("DSP_D_TYPE", "1"), ("FWTYPE", "Pembra_zfw"), ("COMPILE_TYPE", compile_type)]
         defs.append(Definition(def_id, name, desc, attrs, io=_points(audio_in, audio_out, dante, 0, 0, serial=False)))
     return defs

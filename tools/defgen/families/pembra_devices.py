@@ -95,7 +95,7 @@ DEVICES = (
         MAX_ANALOG_OUT="16", MAX_PHANTOM="16")),
     (702210, "T2", "T2 processor, 8x8 with Dante", "HIDDEN", "PROCESSOR", "device_pembra_png", DSP_FLAGS, T2_PROCESSOR),
     (702222, "PEMBRA_CONTROL", "Control processor", FAMILY_PEMBRA, "CONTROL", "device_pembra_control_png",
-     CONTROLLER_FLAGS, {"MASTER_IO_CARD": "MASTER_PEMBRA_CONTROL", "PROCESSOR": "PEMBRA_CONTROL_CPU",
+     CONTROLLER_FLAGS, {"MASTER_IO_CARD": "MASTER_PEMBRA_CONTROL", "CONF_MAP": "TRUE", "PROCESSOR": "PEMBRA_CONTROL_CPU",
                         "NETWORK_GPIO_AVAILABLE": "TRUE", "NETWORK_LOGIC_TYPE": "CARD_NET_LOGIC_16",
                         "NETWORK_VOLTAGE_TYPE": "CARD_NET_VOLTAGE_16", "NUM_LOG_IN": "8", "NUM_LOG_OUT": "8",
                         "DSP_D_TYPE": "1", "FWTYPE": "Pembra_zfw"}),
