@@ -90,14 +90,15 @@ namespace
             ASSERT_TRUE (KTest::KopenMenuWith ([view] {
                 KTest::Kclick (*view, { view->getWidth() / 2, view->getHeight() / 2 }, juce::ModifierKeys::rightButtonModifier);
             }));
-            // The submenu opens of itself when the popup opens with its item under the pointer.
+            // A submenu opens of itself when the popup opens with its item under the pointer:
+            // this one, or another, by where the window stands.
+            // Pointing at the mapping item opens its submenu in place of another; the one that
+            // opened of itself may be this one, late.
             const auto entry = unit.name + " <" + macOf (unit) + ">";
             if (! KTest::KgetOpenMenuItemTexts().contains (entry))
-            {
-                const auto mapping = KUtility::KgetLocalizedText (kMapPhysicalDeviceText);
-                ASSERT_TRUE (KTest::KgetOpenMenuItemTexts().contains (mapping)) << KTest::KgetOpenMenuItemTexts().joinIntoString (" | ");
-                ASSERT_TRUE (KTest::KchooseMenuItem (mapping));
-            }
+                KTest::KchooseMenuItem (KUtility::KgetLocalizedText (kMapPhysicalDeviceText));
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&entry] { return KTest::KgetOpenMenuItemTexts().contains (entry); }, kSiteWaitMs))
+                << KTest::KgetOpenMenuItemTexts().joinIntoString (" | ");
             ASSERT_TRUE (KTest::KchooseMenuItem (entry)) << KTest::KgetOpenMenuItemTexts().joinIntoString (" | ");
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return device.KgetMappedDeviceID() == unit.id && device.KisMapped(); }, kSiteWaitMs));
         }

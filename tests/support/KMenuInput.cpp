@@ -212,8 +212,14 @@ namespace KTest
     bool KchooseMenuItem (const juce::String& text)
     {
         noteOpenMenus();
-        auto* window = lastMenu();
-        auto* item = window != nullptr ? findItem (*window, text) : nullptr;
+        // A submenu opens of itself for the item the pointer rests on when its menu opens:
+        // an item of a menu before it is still there to be pointed at, as a person does.
+        juce::Component* window = nullptr;
+        juce::Component* item = nullptr;
+        const auto menus = KgetOpenMenus();
+        for (int i = menus.size(); --i >= 0 && item == nullptr;)
+            if ((item = findItem (*menus[i], text)) != nullptr)
+                window = menus[i];
         if (item == nullptr)
             return false;
 

@@ -53,7 +53,8 @@ namespace KTest
         false when the bar lists no such menu or no popup stayed open. */
     bool KopenBarMenu (juce::MenuBarComponent& bar, const juce::String& name);
 
-    /** Chooses the item with that text in the menu opened last: an item with a submenu is
+    /** Chooses the item with that text in the menu opened last that shows it (a submenu that
+        opened of itself under the pointer is left for its menu's item): an item with a submenu is
         pointed at until its submenu opens; any other item is clicked, once the menu takes
         clicks (a menu ignores a release in its first quarter second: the release of the click
         that opened it), and the menus close. False when no open menu shows the item or it did
