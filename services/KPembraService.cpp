@@ -676,6 +676,11 @@ bool KPembraService::khandleHeartBeatMessage (KPembraMessage& message)
         deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l)
                                { l.KDeviceHeartBeatInfoReceived (deviceID, model, ip, gateway, subnet, dhcp); });
 
+    // Named before the information is asked for: when that read fails, the device is still
+    // reached where its heartbeat said.
+    if (unknown || infoWanted)
+        deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDevicePortsReceived (deviceID, controlPort, 0); });
+
     // The client is held for the exchange alone: what the listeners do with the reply may
     // wait for the message thread, which may be retiring the client.
     auto command = infoWanted && deviceInfoRequestsEnabled ? commandClient.Kget() : KRetirableSlot<KTCPPembraClient>::Handle();
@@ -969,7 +974,13 @@ void KPembraService::khandleKeepAlive (juce::uint64 deviceID, const juce::String
 
             // A device in this state takes no update connection; ID 99 is no real device.
             if ((status & 0x20) == 0 && deviceID != 99)
+            {
+                // Named before the connection opens, so that what is sent to the device's
+                // update port goes where the connection is, also before its information came.
+                if (updatePort > 0)
+                    deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDevicePortsReceived (deviceID, 0, updatePort); });
                 kcheckAndCreateUpdateTCPConnection (deviceID, address, updatePort);
+            }
         }
     }
 
@@ -1054,7 +1065,9 @@ bool KPembraService::ktcpSendAysncCommand (KDeviceID* device, const KPembraMessa
     const auto& ip = pembra->KgetIPText();
     const int port = (int) pembra->KgetUpdatePort();
     const auto update = updateClient.Kget();
-    if (! update || id == 0)
+    // A device whose update port is not known yet has no update connection to send on; the
+    // subscriptions go with the list that the connection sends when it opens.
+    if (! update || id == 0 || port <= 0)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::ktcpSendAysncCommand: Error writing TCP async message to remote, null connection or ID");
         return false;

@@ -70,6 +70,10 @@ namespace
         }
         void KDeviceUDPTestResponseReceived (juce::uint64 id) override { note ("udp test " + juce::String::toHexString ((juce::int64) id)); }
         void KDeviceUpdateReceived (juce::uint64) override { note ("update"); }
+        void KDevicePortsReceived (juce::uint64, int control, int update) override
+        {
+            note ("ports " + juce::String (control) + " " + juce::String (update));
+        }
 
         void KDSPPembraDataUpdated (juce::uint64, juce::uint64 key, const juce::String& value) override
         {
@@ -265,11 +269,14 @@ TEST_F (PembraDiscovery, AHeartBeatBringsTheInformationAndOpensTheUpdateConnecti
         const auto info = "info " + id + " PX-8 Simulated processor 1.2.3 " + ip + " 19150 19151 SN-77 card3=7 version3=v3.1 complete";
         ASSERT_TRUE (listener.KwaitFor (info));
 
-        // Statuses come from the heartbeat and from keep-alive replies on the update connection,
-        // which run on their own threads: only their value is pinned, not their place.
+        // Statuses come from the heartbeat and from keep-alive replies, and the update port
+        // with the replies, which run on their own threads: only their value is pinned, not
+        // their place. The heartbeat's control port is named before the information is asked.
         auto events = listener.Kevents();
         events.removeString ("status 0");
-        EXPECT_EQ ((juce::StringArray { "heartbeat " + id, "heartbeat info PX-8 " + ip + " 0.0.0.0 255.255.255.255 0", info }), events);
+        events.removeString ("ports 0 19151");
+        EXPECT_EQ ((juce::StringArray { "heartbeat " + id, "heartbeat info PX-8 " + ip + " 0.0.0.0 255.255.255.255 0", "ports 19150 0", info }),
+                   events);
 
         int devInfoRequests = 0;
         for (const auto& request : device->KgetRequests())
@@ -365,10 +372,12 @@ TEST_F (PembraDiscovery, AnInformationRequestThatFindsNoDeviceIsReportedWithTheS
     ASSERT_TRUE (device->KsendToConsole (beat));
     ASSERT_TRUE (listener.KwaitFor ("status 3"));
 
+    // The port the heartbeat named is the device's even though its information never came.
     const auto events = listener.Kevents();
-    ASSERT_EQ (4, events.size()) << events.joinIntoString (" | ");
-    EXPECT_EQ ("info failed " + device->KgetAddress(), events[2]);
-    EXPECT_EQ ("status 3", events[3]);
+    ASSERT_EQ (5, events.size()) << events.joinIntoString (" | ");
+    EXPECT_EQ ("ports 1 0", events[2]);
+    EXPECT_EQ ("info failed " + device->KgetAddress(), events[3]);
+    EXPECT_EQ ("status 3", events[4]);
     EXPECT_TRUE (KTest::KwaitUntil ([&] { return log().Kcontains ("KPembraService->KudpMessageHandler: Error processing heartbeat message"); }));
     EXPECT_TRUE (log().Kcontains ("KPembraService::khandleHeartBeatMessage: Error getting device info from device"));
 }
@@ -381,17 +390,20 @@ TEST_F (PembraDiscovery, KeepAliveRepliesReportTheStatusAndOpenTheUpdateConnecti
         const char* what;
         std::vector<std::pair<std::string, std::string>> segments;
         int port;
-        const char* status;
+        juce::StringArray events;
         int updateConnections;
         const char* logLine;
     };
+    // The update port is named before the connection opens on it.
     const Case cases[] = {
-        { "status and update port", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "4" } }, 19150, "status 4", 1, nullptr },
-        { "bit 0x20: no update connection", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "36" } }, 19150, "status 36", 0, nullptr },
-        { "status before the port tries port 0", { { "/Sys/Status", "4" }, { "/Sys/UpdatePort", "19151" } }, 19150, "status 4", 0,
+        { "status and update port", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "4" } }, 19150, { "ports 0 19151", "status 4" }, 1,
+          nullptr },
+        { "bit 0x20: no update connection", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "36" } }, 19150, { "status 36" }, 0, nullptr },
+        { "status before the port tries port 0", { { "/Sys/Status", "4" }, { "/Sys/UpdatePort", "19151" } }, 19150, { "status 4" }, 0,
           "KPembraService::kcheckAndCreateUpdateTCPConnection: Error connectin update TCP connection" },
-        { "status without data is not reported", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "" } }, 19150, nullptr, 1, nullptr },
-        { "from another port: dropped", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "4" } }, 19151, nullptr, 0, nullptr },
+        { "status without data is not reported", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "" } }, 19150, { "ports 0 19151" }, 1,
+          nullptr },
+        { "from another port: dropped", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "4" } }, 19151, {}, 0, nullptr },
     };
 
     for (const auto& c : cases)
@@ -401,7 +413,7 @@ TEST_F (PembraDiscovery, KeepAliveRepliesReportTheStatusAndOpenTheUpdateConnecti
         clearLog();
         fromControlConnection (*device, DiscoverySim::KbuildFrame ("KeepAlive", c.segments, false), c.port);
 
-        EXPECT_EQ (c.status != nullptr ? juce::StringArray (c.status) : juce::StringArray(), listener.Kevents());
+        EXPECT_EQ (c.events, listener.Kevents());
         if (c.updateConnections > 0)
         {
             EXPECT_TRUE (device->KwaitForUpdatePortRequests (1));
@@ -428,7 +440,7 @@ TEST_F (PembraDiscovery, UpdatesReachTheListenersOnceWithTheirValuesInOrder)
 
     // The keep-alive opens the update connection; the device pushes once it hears from it.
     fromControlConnection (*device, DiscoverySim::KbuildFrame ("KeepAlive", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "1" } }, false));
-    ASSERT_TRUE (KTest::KwaitUntil ([&] { return listener.Kevents().size() >= 7; }));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return listener.Kevents().size() >= 8; }));
 
     const auto key = [] (const char* target)
     {
@@ -438,11 +450,11 @@ TEST_F (PembraDiscovery, UpdatesReachTheListenersOnceWithTheirValuesInOrder)
         return juce::String::toHexString ((juce::int64) h);
     };
     // The status comes from the datagram's thread and the updates from the update connection's,
-    // so only the updates have an order between them.
+    // so only the updates have an order between them, after the update port that opened it.
     auto events = listener.Kevents();
     EXPECT_EQ (1, (int) std::count (events.begin(), events.end(), juce::String ("status 1"))) << events.joinIntoString (", ");
     events.removeString ("status 1");
-    EXPECT_EQ ((juce::StringArray { "update", "value " + key ("/Dsp/Gain/1") + "=-12", "value " + key ("/Dsp/Mute/2") + "=1",
+    EXPECT_EQ ((juce::StringArray { "ports 0 19151", "update", "value " + key ("/Dsp/Gain/1") + "=-12", "value " + key ("/Dsp/Mute/2") + "=1",
                                     "value " + key ("/Dsp/Name/3") + "=", "update",
                                     "value " + key ("/Dev/Name") + "=Caf" + juce::String::charToString ((juce::juce_wchar) 0xe9) }),
                events);
