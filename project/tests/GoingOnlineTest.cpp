@@ -11,6 +11,7 @@
 #include "devices/KCalvoriaDSPDevice.h"
 #include "devices/KPembraDSPDevice.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KPembraDeviceID.h"
 #include "discovery/KPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLogger.h"
@@ -27,6 +28,7 @@
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
+#include "proxies/KPembraDeviceProxyManager.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KImageDecoder.h"
 #include "tests/support/KLogCapture.h"
@@ -46,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -305,6 +308,21 @@ namespace
         {
             auto* manager = KPhysicalDeviceManager::KfindInstance();
             return manager != nullptr ? manager->KgetPhysicalDevice (id) : nullptr;
+        }
+
+        /** A meter (module type 1) of a text-protocol unit: the meter every subscription
+            test watches, and its DSP proxy as a control bound to it makes it (null when none
+            is made). */
+        static constexpr const char* textMeterTarget = "/DSP/PEMMETER/4/1/0/0/1";
+        static KDSPKelvanProxy* textMeterProxy (juce::uint64 id)
+        {
+            KDSPKelvanParameterID identifier;
+            identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+            identifier.KsetDevicePhysicalID (id);
+            if (! identifier.KparseTargetPath (textMeterTarget))
+                return nullptr;
+            identifier.KupdateParameterKey();
+            return dynamic_cast<KDSPKelvanProxy*> (KDSPProxyManager::KgetInstance()->KgetDSPProxy (id, &identifier));
         }
 
         std::vector<juce::uint64> everyDeviceID() const
@@ -1286,16 +1304,9 @@ TEST_F (GoingOnlineTest, ASubscribedTextParameterGetsTheUnitsUpdatesUntilItIsRel
     ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyTextValueRead(); }, onlineWaitMs)) << log.KgetText();
 
-    // A meter (module type 1) of the unit, as a control bound to it makes its proxy.
     auto& unit = *devices[0];
-    const auto* target = "/DSP/PEMMETER/4/1/0/0/1";
-    const auto id = onlineIDOf (unit.KgetIdentity().mac);
-    KDSPKelvanParameterID identifier;
-    identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
-    identifier.KsetDevicePhysicalID (id);
-    ASSERT_TRUE (identifier.KparseTargetPath (target));
-    identifier.KupdateParameterKey();
-    auto* proxy = dynamic_cast<KDSPKelvanProxy*> (KDSPProxyManager::KgetInstance()->KgetDSPProxy (id, &identifier));
+    const auto* target = textMeterTarget;
+    auto* proxy = textMeterProxy (onlineIDOf (unit.KgetIdentity().mac));
     ASSERT_NE (nullptr, proxy);
     const auto requestsOf = [&unit] (const char* word)
     {
@@ -1320,6 +1331,133 @@ TEST_F (GoingOnlineTest, ASubscribedTextParameterGetsTheUnitsUpdatesUntilItIsRel
     EXPECT_TRUE (KTest::KwaitUntil ([&] { return unit.KgetSubscriptions().empty(); }, onlineWaitMs));
 
     EXPECT_TRUE (everyCommandEnded());
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+// A unit that refuses to tell its information is still reached where its heartbeat and its
+// keep-alive said: its record never keeps port 0, and a meter subscribed before its update
+// connection opens goes with the list the connection sends, one subscribed after on it.
+TEST_F (GoingOnlineTest, ASubscriptionReachesAUnitWhoseInformationCouldNotBeRead)
+{
+    using Text = KTest::KPembraDeviceSimulator;
+
+    /** Holds the unit's keep-alive replies, which name its update port, while closed. */
+    struct KeepAliveGate
+    {
+        void pass (const std::string& request)
+        {
+            if (Text::KcommandWordOf (request) != "KeepAlive")
+                return;
+            std::unique_lock<std::mutex> lock (mutex);
+            seen = true;
+            opened.wait_for (lock, std::chrono::milliseconds (onlineWaitMs), [this] { return ! closed; });
+        }
+        void open()
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                closed = false;
+            }
+            opened.notify_all();
+        }
+        bool wasSeen()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return seen;
+        }
+
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool closed = true, seen = false;
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool beforeTheUpdateConnection;
+    };
+    const Case cases[] = {
+        { "subscribed before the update connection opens", true },
+        { "subscribed once it is open", false },
+    };
+
+    // A reply held back is waited for as long as the test may hold it.
+    net().keepAliveReplyWaitMs = onlineWaitMs;
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    std::vector<std::unique_ptr<Text>> units;
+    std::vector<juce::uint64> ids;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Text::Identity identity;
+        identity.mac = "00-1D-C1-00-00-9" + juce::String (units.size() + 1);
+        identity.model = "T2";
+        identity.name = "Uninformed unit " + juce::String (units.size() + 1);
+        units.push_back (std::make_unique<Text> ("127.0.0.1", net().textProtocolDiscoveryPort, identity));
+        auto& unit = *units.back();
+        ASSERT_TRUE (unit.KisRunning());
+        const auto id = onlineIDOf (identity.mac);
+        ids.push_back (id);
+
+        // The information request's first target is the console's MAC: refused, it is answered "Error".
+        unit.KsetRefusedTargets ({ "/Int/SrcMac" });
+        const auto gate = std::make_shared<KeepAliveGate>();
+        const struct Opener
+        {
+            KeepAliveGate& gate;
+            ~Opener() { gate.open(); }
+        } opener { *gate };
+        if (c.beforeTheUpdateConnection)
+            unit.KsetRequestObserver ([gate] (const std::string& request) { gate->pass (request); });
+        ASSERT_TRUE (unit.KsendHeartBeat());
+
+        const auto record = [id]() -> const KPembraDeviceID*
+        {
+            auto* manager = KPembraDeviceProxyManager::KgetInstance();
+            return dynamic_cast<const KPembraDeviceID*> (manager != nullptr ? manager->KgetDeviceID (id) : nullptr);
+        };
+        if (c.beforeTheUpdateConnection)
+        {
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return gate->wasSeen() && record() != nullptr; }, onlineWaitMs)) << log.KgetText();
+            EXPECT_EQ (0, unit.KgetUpdateConnectionCount());
+        }
+        else
+        {
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return unit.KgetUpdateConnectionCount() == 1 && record() != nullptr; }, onlineWaitMs))
+                << log.KgetText();
+        }
+        EXPECT_EQ ((juce::uint32) unit.KgetIdentity().controlPort, record()->KgetControlPort()) << "named by the heartbeat";
+
+        const auto* target = textMeterTarget;
+        auto* proxy = textMeterProxy (id);
+        ASSERT_NE (nullptr, proxy);
+        proxy->KaddReference();
+        unit.KqueueUpdate (Text::KbuildFrame ("Update", { { target, "7" } }, false));
+        proxy->KsetSubscription (true);
+
+        if (c.beforeTheUpdateConnection)
+        {
+            EXPECT_EQ (0, unit.KgetUpdateConnectionCount());
+            gate->open();
+        }
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return unit.KgetSubscriptions() == std::vector<std::string> { target }; }, onlineWaitMs))
+            << log.KgetText();
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return proxy->KgetCachedValueData().toString() == "7"; }, onlineWaitMs))
+            << log.KgetText();
+        EXPECT_EQ (1, unit.KgetUpdateConnectionCount());
+        EXPECT_EQ ((juce::uint32) unit.KgetIdentity().updatePort, record()->KgetUpdatePort()) << "named by the keep-alive";
+        const auto messages = log.KgetMessages();
+        EXPECT_TRUE (std::none_of (messages.begin(), messages.end(),
+                                   [&unit] (const juce::String& line) { return line.endsWith (unit.KgetAddress() + ":0"); }))
+            << "nothing goes to port 0\n" << log.KgetText();
+
+        proxy->KsetSubscription (false);
+        proxy->KremoveReference();
+        EXPECT_TRUE (KTest::KwaitUntil ([&] { return unit.KgetSubscriptions().empty(); }, onlineWaitMs));
+    }
+
+    EXPECT_TRUE (everyCommandEnded (ids));
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }
