@@ -382,6 +382,82 @@ TEST_F (PembraDiscovery, AnInformationRequestThatFindsNoDeviceIsReportedWithTheS
     EXPECT_TRUE (log().Kcontains ("KPembraService::khandleHeartBeatMessage: Error getting device info from device"));
 }
 
+// A device whose information request told nothing keeps its command connection (its
+// keep-alives answer), which alone would stop every later request: it is asked again at its
+// next heartbeat that wants the information, on that connection, until it tells it; then, as
+// every device that told it, no more while the connection lives.
+TEST_F (PembraDiscovery, AnInformationRequestThatToldNothingIsAskedAgainUntilTheDeviceTellsIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::string answer;
+    };
+    const Case cases[] = {
+        { "answered \"Error\"", DiscoverySim::KbuildFrame ("Error", { { "/Int/Error", "2" } }, false) },
+        { "answered busy twice", DiscoverySim::KbuildFrame ("Error", { { "/Int/Error", "10" } }, false) },
+        { "a frame without a known command word", "\x1bGarbage /Dev/Name:a\r" },
+        { "an \"Ok\" that does not parse", "\x1bOk <1/Dev/Name:a\r" },
+    };
+
+    ASSERT_TRUE (started);
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        DiscoverySim::Identity identity;
+        identity.mac = "00-1D-C1-00-00-4" + juce::String (++n);
+        auto device = makeDevice (identity);
+        ASSERT_TRUE (device->KisRunning());
+        // A busy answer is asked once more after a pause, and the second answer counts.
+        const bool busy = c.answer.find ("/Int/Error:10") != std::string::npos;
+        device->KqueueDeviceInfoAnswers (busy ? std::vector<std::string> { c.answer, c.answer } : std::vector<std::string> { c.answer });
+
+        const auto devInfoRequests = [&device]
+        {
+            const auto requests = device->KgetRequests();
+            return (int) std::count_if (requests.begin(), requests.end(),
+                                        [] (const std::string& r) { return DiscoverySim::KcommandWordOf (r) == "DevInfo"; });
+        };
+
+        // Each heartbeat reports a status of its own, which comes after its information request.
+        struct Step
+        {
+            const char* what;
+            bool unknown;
+            int devInfoRequests;
+            bool failed;
+            bool told;
+        };
+        const Step steps[] = {
+            { "the first heartbeat asks", true, busy ? 2 : 1, true, false },
+            { "a device without a proxy is not asked on the held connection", true, busy ? 2 : 1, false, false },
+            { "a known device is asked again and tells", false, busy ? 3 : 2, false, true },
+            { "then it is not asked any more", false, busy ? 3 : 2, false, false },
+        };
+        const auto id = juce::String::toHexString ((juce::int64) discoveryIDOf (identity.mac));
+        const auto info = "info " + id + " PX-8 Simulated processor 1.2.3 " + device->KgetAddress() + " 19150 19151  card3=0 version3= complete";
+        int status = 20;
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (step.what);
+            listener.Kreset();
+            listener.answerUnknown = step.unknown;
+            ASSERT_TRUE (device->KsendHeartBeat (++status));
+            ASSERT_TRUE (listener.KwaitFor ("status " + juce::String (status)));
+
+            EXPECT_EQ (step.devInfoRequests, devInfoRequests());
+            const auto events = listener.Kevents();
+            EXPECT_EQ (step.failed, events.contains ("info failed " + device->KgetAddress())) << events.joinIntoString (" | ");
+            EXPECT_EQ (step.told, events.contains (info)) << events.joinIntoString (" | ");
+        }
+
+        service().KstopTCPClients();
+        service().KstartTCPClients();
+        listener.Kreset();
+    }
+}
+
 TEST_F (PembraDiscovery, KeepAliveRepliesReportTheStatusAndOpenTheUpdateConnection)
 {
     ASSERT_TRUE (started);
