@@ -189,6 +189,10 @@ bool KPembraService::KstopTCPClients()
         });
 
     kretireClient (udpClient);
+
+    // With the connections gone every device is asked at its next heartbeat that wants it.
+    const juce::ScopedLock sl (unreadLock);
+    unreadDevices.clear();
     return true;
 }
 

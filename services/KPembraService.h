@@ -98,7 +98,8 @@ public:
     bool KstopUDPServer();
 
     /** Stops the three clients (their connections first) and the UDP client and deletes
-        them. Always true. */
+        them; the devices whose information was not read are forgotten with the connections.
+        Always true. */
     bool KstopTCPClients();
 
     /** Set by the console just before it starts the thread; the device proxies read it. */
