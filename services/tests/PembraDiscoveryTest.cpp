@@ -441,13 +441,15 @@ TEST_F (PembraDiscovery, AnInformationRequestThatToldNothingIsAskedAgainUntilThe
         for (const auto& step : steps)
         {
             SCOPED_TRACE (step.what);
-            listener.Kreset();
+            // The calls of this step only; the listener is not reset while keep-alives ask it.
+            const int before = listener.Kevents().size();
             listener.answerUnknown = step.unknown;
             ASSERT_TRUE (device->KsendHeartBeat (++status));
             ASSERT_TRUE (listener.KwaitFor ("status " + juce::String (status)));
 
             EXPECT_EQ (step.devInfoRequests, devInfoRequests());
-            const auto events = listener.Kevents();
+            auto events = listener.Kevents();
+            events.removeRange (0, before);
             EXPECT_EQ (step.failed, events.contains ("info failed " + device->KgetAddress())) << events.joinIntoString (" | ");
             EXPECT_EQ (step.told, events.contains (info)) << events.joinIntoString (" | ");
         }
