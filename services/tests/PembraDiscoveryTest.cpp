@@ -37,6 +37,14 @@ namespace
         return KUtility::KconvertMACBytesToInt64 (bytes.data());
     }
 
+    /** The information requests the device received. */
+    int devInfoRequestsOf (const DiscoverySim& device)
+    {
+        const auto requests = device.KgetRequests();
+        return (int) std::count_if (requests.begin(), requests.end(),
+                                    [] (const std::string& r) { return DiscoverySim::KcommandWordOf (r) == "DevInfo"; });
+    }
+
     /** Notes every listener call as one line of text, in order, from any thread. */
     class DiscoveryListener : public KPembraDeviceServiceListener,
                               public KPembraDSPServiceListener,
@@ -413,12 +421,6 @@ TEST_F (PembraDiscovery, AnInformationRequestThatToldNothingIsAskedAgainUntilThe
         const bool busy = c.answer.find ("/Int/Error:10") != std::string::npos;
         device->KqueueDeviceInfoAnswers (busy ? std::vector<std::string> { c.answer, c.answer } : std::vector<std::string> { c.answer });
 
-        const auto devInfoRequests = [&device]
-        {
-            const auto requests = device->KgetRequests();
-            return (int) std::count_if (requests.begin(), requests.end(),
-                                        [] (const std::string& r) { return DiscoverySim::KcommandWordOf (r) == "DevInfo"; });
-        };
 
         // Each heartbeat reports a status of its own, which comes after its information request.
         struct Step
@@ -447,7 +449,7 @@ TEST_F (PembraDiscovery, AnInformationRequestThatToldNothingIsAskedAgainUntilThe
             ASSERT_TRUE (device->KsendHeartBeat (++status));
             ASSERT_TRUE (listener.KwaitFor ("status " + juce::String (status)));
 
-            EXPECT_EQ (step.devInfoRequests, devInfoRequests());
+            EXPECT_EQ (step.devInfoRequests, devInfoRequestsOf (*device));
             auto events = listener.Kevents();
             events.removeRange (0, before);
             EXPECT_EQ (step.failed, events.contains ("info failed " + device->KgetAddress())) << events.joinIntoString (" | ");
@@ -458,6 +460,39 @@ TEST_F (PembraDiscovery, AnInformationRequestThatToldNothingIsAskedAgainUntilThe
         service().KstartTCPClients();
         listener.Kreset();
     }
+}
+
+// The same for an information request of the console's own (after a rename, for one) that
+// the device answers "Error": its next heartbeat that wants the information asks again.
+TEST_F (PembraDiscovery, ARequestedInformationThatToldNothingIsAskedAgainAtTheNextHeartbeat)
+{
+    ASSERT_TRUE (started);
+    auto device = makeDevice();
+    ASSERT_TRUE (device->KisRunning());
+    const auto heartBeat = [&] (int status)
+    {
+        return device->KsendHeartBeat (status) && listener.KwaitFor ("status " + juce::String (status));
+    };
+
+    ASSERT_TRUE (heartBeat (31));
+    ASSERT_EQ (1, devInfoRequestsOf (*device));
+
+    KPembraDeviceID record;
+    record.KsetDeviceID (discoveryIDOf (device->KgetIdentity().mac));
+    KIPv4Bytes ip {};
+    KUtility::KconvertIPTextToBytes (device->KgetAddress(), ip.data());
+    record.KsetIPAddress (ip);
+    record.KsetControlPort ((juce::uint32) device->KgetIdentity().controlPort);
+    device->KqueueDeviceInfoAnswers ({ DiscoverySim::KbuildFrame ("Error", { { "/Int/Error", "2" } }, false) });
+    EXPECT_FALSE (service().KsendDeviceInfoRequest (&record));
+    EXPECT_EQ (2, devInfoRequestsOf (*device));
+
+    // A known device whose information is due.
+    listener.answerUnknown = false;
+    ASSERT_TRUE (heartBeat (32));
+    EXPECT_EQ (3, devInfoRequestsOf (*device)) << "asked again on the held connection";
+    ASSERT_TRUE (heartBeat (33));
+    EXPECT_EQ (3, devInfoRequestsOf (*device)) << "told: not asked any more";
 }
 
 TEST_F (PembraDiscovery, KeepAliveRepliesReportTheStatusAndOpenTheUpdateConnection)
