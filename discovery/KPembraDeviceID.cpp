@@ -219,8 +219,12 @@ void KPembraDeviceID::KcopyFrom (const KDeviceID& source, bool keepLocal)
         return;
 
     const auto& s = *pembra;
-    controlPort = s.controlPort;
-    updatePort = s.updatePort;
+    // A report that names no port (a record made from a heartbeat names no update port)
+    // leaves the one the device is reached at: at port 0 it is reached nowhere.
+    if (s.controlPort != 0 || ! keepLocal)
+        controlPort = s.controlPort;
+    if (s.updatePort != 0 || ! keepLocal)
+        updatePort = s.updatePort;
     serialNumber = s.serialNumber;
     mainVersion = s.mainVersion;
     devicePassword = s.devicePassword;

@@ -83,7 +83,8 @@ public:
     /** The base copy; then, for a source of this class, the reported fields and the live
         groups (not the DSP write errors); with keepLocal false also the local password,
         netlist and schematic, scheduler and controller and the content hashes. Never the last
-        recalled preset, uninitialised byte, upgrading flag or device clock text. */
+        recalled preset, uninitialised byte, upgrading flag or device clock text. With
+        keepLocal true a port the source holds as 0 (not named) stays as this record holds it. */
     void KcopyFrom (const KDeviceID& source, bool keepLocal) override;
 
     // --- passwords ---

@@ -109,14 +109,14 @@ void KDSPKelvanProxy::KsetSubscription (bool subscribe)
 
     const auto target = KgetTargetText();
     const auto deviceID = KgetDSPParameterID()->KgetDevicePhysicalID();
-    if (auto* record = KgetDeviceIDObject())
+    auto* record = KgetDeviceIDObject();
+    const auto send = [&]
     {
         auto& service = KPembraService::KgetInstance();
-        if (subscribe)
-            service.KsendDSPSubscriptionMessage (record, { target });
-        else
-            service.KsendDSPUnsubscriptionMessage (record, { target });
-    }
+        return subscribe ? service.KsendDSPSubscriptionMessage (record, { target })
+                         : service.KsendDSPUnsubscriptionMessage (record, { target });
+    };
+    const bool sent = record != nullptr && send();
 
     // A copy: a listener may leave the list while it is told.
     juce::Array<KDSPKelvanProxyListener*> toTell;
@@ -126,6 +126,13 @@ void KDSPKelvanProxy::KsetSubscription (bool subscribe)
     }
     for (int i = toTell.size(); --i >= 0;)
         toTell.getUnchecked (i)->KDSPSubscriptionStateChangedHandler (deviceID, target, subscribe);
+
+    // A change that reached no update connection (the unit's update port not known yet) goes
+    // with the device's subscription list, which a connection sends as it opens; a connection
+    // that opened between the send and the list's change took the list without it, so the
+    // change is sent once more.
+    if (record != nullptr && ! sent)
+        send();
 }
 
 void KDSPKelvanProxy::KobtainDSPReadCommandString (juce::String& commandString)

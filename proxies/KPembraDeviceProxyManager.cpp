@@ -191,6 +191,19 @@ void KPembraDeviceProxyManager::KDeviceUDPTestResponseReceived (juce::uint64 dev
         family->KUdpTestResponseReceived();
 }
 
+void KPembraDeviceProxyManager::KDevicePortsReceived (juce::uint64 deviceID, int controlPort, int updatePort)
+{
+    const auto proxy = kholdDeviceProxy (deviceID);
+    auto* record = proxy ? dynamic_cast<KPembraDeviceID*> (proxy->KgetDeviceIDRecord()) : nullptr;
+    if (record == nullptr)
+        return;
+
+    if (controlPort > 0)
+        record->KsetControlPort ((juce::uint32) controlPort);
+    if (updatePort > 0)
+        record->KsetUpdatePort ((juce::uint32) updatePort);
+}
+
 void KPembraDeviceProxyManager::KDeviceUpdateReceived (juce::uint64 deviceID)
 {
     // A pushed update must not be overtaken by the older values of a current-value read that

@@ -85,6 +85,10 @@ public:
         current values ends first. */
     void KDeviceUpdateReceived (juce::uint64 deviceID) override;
 
+    /** Each port named (not 0) becomes the proxy's record's: a record made from a heartbeat,
+        whose information could not be read, otherwise sends to port 0. */
+    void KDevicePortsReceived (juce::uint64 deviceID, int controlPort, int updatePort) override;
+
 protected:
     std::unique_ptr<KDeviceID> kmakeIdentityRecord() const override;
     void kprepareNewRecord (KDeviceID& record, const KPembraDeviceDefinition& definition) override;

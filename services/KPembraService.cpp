@@ -189,6 +189,10 @@ bool KPembraService::KstopTCPClients()
         });
 
     kretireClient (udpClient);
+
+    // With the connections gone every device is asked at its next heartbeat that wants it.
+    const juce::ScopedLock sl (unreadLock);
+    unreadDevices.clear();
     return true;
 }
 
@@ -676,10 +680,22 @@ bool KPembraService::khandleHeartBeatMessage (KPembraMessage& message)
         deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l)
                                { l.KDeviceHeartBeatInfoReceived (deviceID, model, ip, gateway, subnet, dhcp); });
 
+    // Named before the information is asked for: when that read fails, the device is still
+    // reached where its heartbeat said.
+    if (unknown || infoWanted)
+        deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDevicePortsReceived (deviceID, controlPort, 0); });
+
     // The client is held for the exchange alone: what the listeners do with the reply may
     // wait for the message thread, which may be retiring the client.
     auto command = infoWanted && deviceInfoRequestsEnabled ? commandClient.Kget() : KRetirableSlot<KTCPPembraClient>::Handle();
-    if (command && ! command->KhasConnection (deviceID, ip, controlPort))
+
+    // A command connection is held while the device answers its keep-alives, and a device that
+    // told its information on it is not asked again while it lives: a site of hundreds of
+    // units would otherwise be asked every refresh. A device that told nothing is asked again
+    // on it, but only once it has a proxy, whose refresh the manager spaces; a device without
+    // one is wanted at every heartbeat.
+    const bool askAgain = command && ! unknown && ktakeUnreadDevice (deviceID);
+    if (command && (askAgain || ! command->KhasConnection (deviceID, ip, controlPort)))
     {
         juce::MemoryBlock reply;
         int replyLength = 0;
@@ -687,15 +703,19 @@ bool KPembraService::khandleHeartBeatMessage (KPembraMessage& message)
                                                           deviceInfoRequestMessage.KgetMessageLength(), reply, replyLength);
         command.reset();
 
+        // Only "Ok" carries the information; an "Error" answer (a device still starting, or one
+        // that refuses) is a failed read as much as no reply is.
+        const auto* frame = static_cast<const juce::uint8*> (reply.getData());
+        const int frameLength = juce::jmin (replyLength, (int) reply.getSize());
         KPembraStringMessage info;
-        if (got > 0 && replyLength > 0
-            && info.KinterpretMessageBuffer (static_cast<const juce::uint8*> (reply.getData()),
-                                             juce::jmin (replyLength, (int) reply.getSize())))
+        if (got > 0 && frameLength > 0 && KPembraMessage::KextractCommandType (frame, frameLength) == KPembraMessage::kCommandOk
+            && info.KinterpretMessageBuffer (frame, frameLength))
         {
             khandleDeviceInfoMessage (info);
         }
         else
         {
+            kmarkDeviceUnread (deviceID, true);
             KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::khandleHeartBeatMessage: Error getting device info from device");
             deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceInfoRequestFailed (deviceID, ip, gateway, subnet, dhcp); });
             deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceStatusReceived (deviceID, status); });
@@ -794,6 +814,7 @@ bool KPembraService::khandleDeviceInfoMessage (KPembraMessage& message)
     juce::uint64 deviceID = 0;
     if (kfillDeviceInfo (message, record, deviceID))
     {
+        kmarkDeviceUnread (deviceID, false);
         deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceInfoReceived (deviceID, &record, true, false); });
         kcheckAndCreateUpdateTCPConnection (deviceID, record.KgetIPText(), (int) record.KgetUpdatePort());
     }
@@ -806,9 +827,25 @@ bool KPembraService::khandleDeviceInfoMessage (KPembraMessage& message, juce::ui
     if (! kfillDeviceInfo (message, record, deviceID) || deviceID != expectedDeviceID)
         return false;
 
+    kmarkDeviceUnread (deviceID, false);
     deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDeviceInfoReceived (deviceID, &record, true, true); });
     kcheckAndCreateUpdateTCPConnection (deviceID, record.KgetIPText(), (int) record.KgetUpdatePort());
     return true;
+}
+
+bool KPembraService::ktakeUnreadDevice (juce::uint64 deviceID)
+{
+    const juce::ScopedLock sl (unreadLock);
+    return unreadDevices.erase (deviceID) != 0;
+}
+
+void KPembraService::kmarkDeviceUnread (juce::uint64 deviceID, bool unread)
+{
+    const juce::ScopedLock sl (unreadLock);
+    if (unread)
+        unreadDevices.insert (deviceID);
+    else
+        unreadDevices.erase (deviceID);
 }
 
 bool KPembraService::khandleRunMessage (KPembraMessage& message)
@@ -969,7 +1006,13 @@ void KPembraService::khandleKeepAlive (juce::uint64 deviceID, const juce::String
 
             // A device in this state takes no update connection; ID 99 is no real device.
             if ((status & 0x20) == 0 && deviceID != 99)
+            {
+                // Named before the connection opens, so that what is sent to the device's
+                // update port goes where the connection is, also before its information came.
+                if (updatePort > 0)
+                    deviceListeners.Kcall ([&] (KPembraDeviceServiceListener& l) { l.KDevicePortsReceived (deviceID, 0, updatePort); });
                 kcheckAndCreateUpdateTCPConnection (deviceID, address, updatePort);
+            }
         }
     }
 
@@ -1054,7 +1097,9 @@ bool KPembraService::ktcpSendAysncCommand (KDeviceID* device, const KPembraMessa
     const auto& ip = pembra->KgetIPText();
     const int port = (int) pembra->KgetUpdatePort();
     const auto update = updateClient.Kget();
-    if (! update || id == 0)
+    // A device whose update port is not known yet has no update connection to send on; the
+    // subscriptions go with the list that the connection sends when it opens.
+    if (! update || id == 0 || port <= 0)
     {
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::ktcpSendAysncCommand: Error writing TCP async message to remote, null connection or ID");
         return false;

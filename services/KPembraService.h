@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class KDeviceID;
@@ -97,7 +98,8 @@ public:
     bool KstopUDPServer();
 
     /** Stops the three clients (their connections first) and the UDP client and deletes
-        them. Always true. */
+        them; the devices whose information was not read are forgotten with the connections.
+        Always true. */
     bool KstopTCPClients();
 
     /** Set by the console just before it starts the thread; the device proxies read it. */
@@ -383,7 +385,9 @@ public:
     void KudpMessageHandler (const juce::MemoryBlock& data, int size, juce::uint8& result) override;
 
     /** A device's heartbeat: answers the device listeners, asks a new or stale device for its
-        information and reports its status. True unless the information request failed. */
+        information (unless a command connection to it is held, which one whose last request
+        failed does not stop) and reports its status. True unless the information request
+        failed: no reply, or one that is not a parsed "Ok". */
     bool khandleHeartBeatMessage (KPembraMessage& message);
 
     /** Reads a "DevInfo" reply into a new record and, when it names a reachable device,
@@ -507,6 +511,10 @@ private:
         rewrites it and a stop lets the record go while requests run on other threads. */
     juce::String kgetOwnMACText() const;
 
+    /** Whether the device's last information request failed; it counts as asked from now on. */
+    bool ktakeUnreadDevice (juce::uint64 deviceID);
+    void kmarkDeviceUnread (juce::uint64 deviceID, bool unread);
+
     void khandleKeepAlive (juce::uint64 deviceID, const juce::String& address, int port, const juce::uint8* data, int length);
     void khandleUpdate (juce::uint64 deviceID, KPembraCommandType command, const juce::uint8* data, int length);
 
@@ -560,6 +568,13 @@ private:
     // 18-19: the devices of the console's project group and their last addresses
     juce::CriticalSection groupLock;
     std::map<juce::uint64, juce::String> groupMembers;
+
+    // Devices whose information request after a heartbeat got no information (no reply, a
+    // reply that does not parse, an answer other than "Ok"): asked again at the next heartbeat
+    // that wants their information, also on a command connection held since. A device is
+    // taken out while it is asked and put back when that fails too.
+    juce::CriticalSection unreadLock;
+    std::set<juce::uint64> unreadDevices;
 
     // Guards the heartbeat between the service thread and the start and stop calls: the
     // heartbeat flag's changes with their last heartbeat, the frames it rebuilds and the

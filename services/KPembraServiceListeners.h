@@ -44,6 +44,12 @@ public:
 
     /** Comes before the values of an "Update" message reach the DSP listeners. */
     virtual void KDeviceUpdateReceived (juce::uint64 deviceID) = 0;
+
+    /** A port the device named outside an information reply, before the service uses it: the
+        control port of a heartbeat after which the device's information is asked for, the
+        update port of a keep-alive reply before the update connection opens on it. 0 stands
+        for a port not named. By default ignored. */
+    virtual void KDevicePortsReceived (juce::uint64 deviceID, int controlPort, int updatePort) {}
 };
 
 /** Values of DSP parameters that Pembra devices send; implemented by the DSP proxy manager. */

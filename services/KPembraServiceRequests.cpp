@@ -631,10 +631,15 @@ bool KPembraService::KsendDeviceInfoRequest (KDeviceID* device)
                                                     length);
     }
 
+    // Only "Ok" carries the information: a device answering "Error" told nothing.
+    const auto* frame = static_cast<const juce::uint8*> (reply.getData());
+    const int frameLength = juce::jmin (got, (int) reply.getSize());
     KPembraStringMessage message;
-    if (got < 1 || ! message.KinterpretMessageBuffer (static_cast<const juce::uint8*> (reply.getData()), juce::jmin (got, (int) reply.getSize()))
-        || ! khandleDeviceInfoMessage (message))
+    if (got < 1 || KPembraMessage::KextractCommandType (frame, frameLength) != KPembraMessage::kCommandOk
+        || ! message.KinterpretMessageBuffer (frame, frameLength) || ! khandleDeviceInfoMessage (message))
     {
+        // Asked again at its next heartbeat that wants a refresh, as after a heartbeat's request.
+        kmarkDeviceUnread (pembra->KgetDeviceID(), true);
         KUtility::KwriteLog (K_LOG_ERROR, "KPembraService::KsendDeviceInfoRequest: Error getting device info from device");
         return false;
     }

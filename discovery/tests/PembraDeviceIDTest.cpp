@@ -302,6 +302,41 @@ TEST (PembraDeviceID, CopyTakesReportsAndKeepsTheConsolesOwnFieldsWithKeepLocal)
     }
 }
 
+// A report that names no port (a record made from a heartbeat names no update port) leaves
+// the port the device is reached at; a port it names, or a copy that replaces, is taken.
+TEST (PembraDeviceID, ACopyKeepsAPortTheSourceDoesNotName)
+{
+    struct Case
+    {
+        const char* what;
+        juce::uint32 control, update;
+        bool keepLocal;
+        juce::uint32 expectedControl, expectedUpdate;
+    };
+    const Case cases[] = {
+        { "a report naming neither", 0, 0, true, 19150, 19151 },
+        { "a heartbeat's record: the control port only", 19160, 0, true, 19160, 19151 },
+        { "a report naming both", 19160, 19161, true, 19160, 19161 },
+        { "a replacing copy takes 0 too", 0, 0, false, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KPembraDeviceID source;
+        fillPembra (source);
+        source.KsetControlPort (c.control);
+        source.KsetUpdatePort (c.update);
+
+        KPembraDeviceID target;
+        target.KsetControlPort (19150);
+        target.KsetUpdatePort (19151);
+        target.KcopyFrom (source, c.keepLocal);
+        EXPECT_EQ (c.expectedControl, target.KgetControlPort());
+        EXPECT_EQ (c.expectedUpdate, target.KgetUpdatePort());
+        EXPECT_EQ (source.KgetDeviceName(), target.KgetDeviceName());
+    }
+}
+
 TEST (PembraDeviceID, AnotherFamilyIsNeverEqualAndGivesItsBasePartOnly)
 {
     KCalvoriaDeviceID other;

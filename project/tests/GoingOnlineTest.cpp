@@ -11,22 +11,26 @@
 #include "devices/KCalvoriaDSPDevice.h"
 #include "devices/KPembraDSPDevice.h"
 #include "discovery/KCalvoriaPhysicalDevice.h"
+#include "discovery/KPembraDeviceID.h"
 #include "discovery/KPhysicalDevice.h"
 #include "discovery/KPhysicalDeviceManager.h"
 #include "foundation/KLogger.h"
 #include "foundation/KNetworkAddress.h"
 #include "foundation/KSystemSettings.h"
 #include "net/KNetworkTimerManager.h"
+#include "net/KTCPPembraClient.h"
 #include "discovery/KCalvoriaDeviceID.h"
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KSchematicContainer.h"
 #include "dsp/KDSPKelvanParameterID.h"
+#include "proxies/KCalvoriaDeviceProxy.h"
 #include "proxies/KDSPKelvanProxy.h"
 #include "proxies/KDSPProxy.h"
 #include "proxies/KDSPProxyManager.h"
 #include "proxies/KDeviceProxy.h"
+#include "proxies/KPembraDeviceProxyManager.h"
 #include "startup/KCoreStartUp.h"
 #include "tests/support/KImageDecoder.h"
 #include "tests/support/KLogCapture.h"
@@ -46,10 +50,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 // The engineer's online job against simulated devices on loopback: the console starts as it
@@ -307,6 +315,21 @@ namespace
         {
             auto* manager = KPhysicalDeviceManager::KfindInstance();
             return manager != nullptr ? manager->KgetPhysicalDevice (id) : nullptr;
+        }
+
+        /** A meter (module type 1) of a text-protocol unit: the meter every subscription
+            test watches, and its DSP proxy as a control bound to it makes it (null when none
+            is made). */
+        static constexpr const char* textMeterTarget = "/DSP/PEMMETER/4/1/0/0/1";
+        static KDSPKelvanProxy* textMeterProxy (juce::uint64 id)
+        {
+            KDSPKelvanParameterID identifier;
+            identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
+            identifier.KsetDevicePhysicalID (id);
+            if (! identifier.KparseTargetPath (textMeterTarget))
+                return nullptr;
+            identifier.KupdateParameterKey();
+            return dynamic_cast<KDSPKelvanProxy*> (KDSPProxyManager::KgetInstance()->KgetDSPProxy (id, &identifier));
         }
 
         std::vector<juce::uint64> everyDeviceID() const
@@ -1300,16 +1323,9 @@ TEST_F (GoingOnlineTest, ASubscribedTextParameterGetsTheUnitsUpdatesUntilItIsRel
     ASSERT_TRUE (startAndHearEveryDevice()) << log.KgetText();
     ASSERT_TRUE (KTest::KpumpMessagesUntil ([this] { return everyTextValueRead(); }, onlineWaitMs)) << log.KgetText();
 
-    // A meter (module type 1) of the unit, as a control bound to it makes its proxy.
     auto& unit = *devices[0];
-    const auto* target = "/DSP/PEMMETER/4/1/0/0/1";
-    const auto id = onlineIDOf (unit.KgetIdentity().mac);
-    KDSPKelvanParameterID identifier;
-    identifier.KsetDSPType (KDSPKelvanParameterID::kDSPTypeTargetPath);
-    identifier.KsetDevicePhysicalID (id);
-    ASSERT_TRUE (identifier.KparseTargetPath (target));
-    identifier.KupdateParameterKey();
-    auto* proxy = dynamic_cast<KDSPKelvanProxy*> (KDSPProxyManager::KgetInstance()->KgetDSPProxy (id, &identifier));
+    const auto* target = textMeterTarget;
+    auto* proxy = textMeterProxy (onlineIDOf (unit.KgetIdentity().mac));
     ASSERT_NE (nullptr, proxy);
     const auto requestsOf = [&unit] (const char* word)
     {
@@ -1334,6 +1350,277 @@ TEST_F (GoingOnlineTest, ASubscribedTextParameterGetsTheUnitsUpdatesUntilItIsRel
     EXPECT_TRUE (KTest::KwaitUntil ([&] { return unit.KgetSubscriptions().empty(); }, onlineWaitMs));
 
     EXPECT_TRUE (everyCommandEnded());
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+// A unit that refuses to tell its information is still reached where its heartbeat and its
+// keep-alive said: its record never keeps port 0, and a meter subscribed before its update
+// connection opens goes with the list the connection sends, one subscribed after on it.
+TEST_F (GoingOnlineTest, ASubscriptionReachesAUnitWhoseInformationCouldNotBeRead)
+{
+    using Text = KTest::KPembraDeviceSimulator;
+
+    /** Holds the unit's keep-alive replies, which name its update port, while closed. */
+    struct KeepAliveGate
+    {
+        void pass (const std::string& request)
+        {
+            if (Text::KcommandWordOf (request) != "KeepAlive")
+                return;
+            std::unique_lock<std::mutex> lock (mutex);
+            seen = true;
+            opened.wait_for (lock, std::chrono::milliseconds (onlineWaitMs), [this] { return ! closed; });
+        }
+        void open()
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                closed = false;
+            }
+            opened.notify_all();
+        }
+        bool wasSeen()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return seen;
+        }
+
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool closed = true, seen = false;
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool beforeTheUpdateConnection;
+    };
+    const Case cases[] = {
+        { "subscribed before the update connection opens", true },
+        { "subscribed once it is open", false },
+    };
+
+    // A reply held back is waited for as long as the test may hold it.
+    net().keepAliveReplyWaitMs = onlineWaitMs;
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    std::vector<std::unique_ptr<Text>> units;
+    std::vector<juce::uint64> ids;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Text::Identity identity;
+        identity.mac = "00-1D-C1-00-00-9" + juce::String (units.size() + 1);
+        identity.model = "T2";
+        identity.name = "Uninformed unit " + juce::String (units.size() + 1);
+        units.push_back (std::make_unique<Text> ("127.0.0.1", net().textProtocolDiscoveryPort, identity));
+        auto& unit = *units.back();
+        ASSERT_TRUE (unit.KisRunning());
+        const auto id = onlineIDOf (identity.mac);
+        ids.push_back (id);
+
+        // The information request's first target is the console's MAC: refused, it is answered "Error".
+        unit.KsetRefusedTargets ({ "/Int/SrcMac" });
+        const auto gate = std::make_shared<KeepAliveGate>();
+        const struct Opener
+        {
+            KeepAliveGate& gate;
+            ~Opener() { gate.open(); }
+        } opener { *gate };
+        if (c.beforeTheUpdateConnection)
+            unit.KsetRequestObserver ([gate] (const std::string& request) { gate->pass (request); });
+        ASSERT_TRUE (unit.KsendHeartBeat());
+
+        const auto record = [id]() -> const KPembraDeviceID*
+        {
+            auto* manager = KPembraDeviceProxyManager::KgetInstance();
+            return dynamic_cast<const KPembraDeviceID*> (manager != nullptr ? manager->KgetDeviceID (id) : nullptr);
+        };
+        if (c.beforeTheUpdateConnection)
+        {
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return gate->wasSeen() && record() != nullptr; }, onlineWaitMs)) << log.KgetText();
+            EXPECT_EQ (0, unit.KgetUpdateConnectionCount());
+        }
+        else
+        {
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return unit.KgetUpdateConnectionCount() == 1 && record() != nullptr; }, onlineWaitMs))
+                << log.KgetText();
+        }
+        EXPECT_EQ ((juce::uint32) unit.KgetIdentity().controlPort, record()->KgetControlPort()) << "named by the heartbeat";
+
+        const auto* target = textMeterTarget;
+        auto* proxy = textMeterProxy (id);
+        ASSERT_NE (nullptr, proxy);
+        proxy->KaddReference();
+        unit.KqueueUpdate (Text::KbuildFrame ("Update", { { target, "7" } }, false));
+        proxy->KsetSubscription (true);
+
+        if (c.beforeTheUpdateConnection)
+        {
+            EXPECT_EQ (0, unit.KgetUpdateConnectionCount());
+            gate->open();
+        }
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return unit.KgetSubscriptions() == std::vector<std::string> { target }; }, onlineWaitMs))
+            << log.KgetText();
+        EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] { return proxy->KgetCachedValueData().toString() == "7"; }, onlineWaitMs))
+            << log.KgetText();
+        EXPECT_EQ (1, unit.KgetUpdateConnectionCount());
+        EXPECT_EQ ((juce::uint32) unit.KgetIdentity().updatePort, record()->KgetUpdatePort()) << "named by the keep-alive";
+        const auto messages = log.KgetMessages();
+        EXPECT_TRUE (std::none_of (messages.begin(), messages.end(),
+                                   [&unit] (const juce::String& line) { return line.endsWith (unit.KgetAddress() + ":0"); }))
+            << "nothing goes to port 0\n" << log.KgetText();
+
+        proxy->KsetSubscription (false);
+        proxy->KremoveReference();
+        EXPECT_TRUE (KTest::KwaitUntil ([&] { return unit.KgetSubscriptions().empty(); }, onlineWaitMs));
+    }
+
+    EXPECT_TRUE (everyCommandEnded (ids));
+    KConsoleStartUp::KstopCore();
+    EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
+}
+
+// A locked unit whose information could not be read at first (it answered "Error", then
+// garbled, then dropped the request) is asked again at each later heartbeat that wants its
+// information until it tells it: its record then has its name, version and password, and
+// it shows its lock. A unit that told its information at once is not asked again while its
+// command connection lives, however often its heartbeats want a refresh.
+TEST_F (GoingOnlineTest, AUnitWhoseInformationCouldNotBeReadIsAskedAgainUntilItTellsIt)
+{
+    using Text = KTest::KPembraDeviceSimulator;
+
+    /** The statuses the text-protocol service reported, by device: a heartbeat's comes after
+        its information request has ended. */
+    struct StatusRecorder : KPembraDeviceServiceListener
+    {
+        // The manager answers the heartbeat; these answers are left as it gave them.
+        void KDeviceHeartBeatReceived (juce::uint64, bool&, bool&, bool&) override {}
+        void KDeviceHeartBeatInfoReceived (juce::uint64, const juce::String&, const juce::String&, const juce::String&,
+                                           const juce::String&, bool) override {}
+        void KDeviceInfoRequestFailed (juce::uint64, const juce::String&, const juce::String&, const juce::String&, bool) override {}
+        void KDeviceStatusReceived (juce::uint64 id, juce::int32 status) override
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            seen.insert ({ id, status });
+        }
+        void KDeviceLocalProgressUpdate (juce::uint64, bool, bool, const juce::String&, double) override {}
+        void KDeviceInfoReceived (juce::uint64, KPembraDeviceID*, bool, bool) override {}
+        void KDeviceUDPTestResponseReceived (juce::uint64) override {}
+        void KDeviceUpdateReceived (juce::uint64) override {}
+
+        bool KwasSeen (juce::uint64 id, juce::int32 status) const
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            return seen.count ({ id, status }) != 0;
+        }
+
+        mutable std::mutex mutex;
+        std::set<std::pair<juce::uint64, juce::int32>> seen;
+    } statuses;
+
+    ASSERT_TRUE (startConsole()) << log.KgetText();
+    auto& service = KPembraService::KgetInstance();
+    service.KaddDeviceServiceListener (&statuses);
+
+    // The manager's clock is the test's: a refresh falls due exactly when the test says.
+    const auto clock = std::make_shared<std::atomic<juce::int64>> (0);
+    KPembraDeviceProxyManager::KgetInstance()->KsetMillisecondClock ([clock] { return clock->load(); });
+
+    Text::Identity told;
+    told.mac = "00-1D-C1-00-00-A1";
+    told.model = "T2";
+    told.name = "Told unit";
+    Text::Identity locked;
+    locked.mac = "00-1D-C1-00-00-A2";
+    locked.model = "T2";
+    locked.name = "Locked unit";
+    locked.version = "2.4.0";
+    locked.extraInfo = { { "/Dev/Password", "2468" } };
+    Text toldUnit ("127.0.0.1", net().textProtocolDiscoveryPort, told);
+    Text lockedUnit ("127.0.0.1", net().textProtocolDiscoveryPort, locked);
+    ASSERT_TRUE (toldUnit.KisRunning() && lockedUnit.KisRunning());
+    lockedUnit.KqueueDeviceInfoAnswers ({ Text::KbuildFrame ("Error", { { "/Int/Error", "2" } }, false), "\x1bOk <1/Dev/Name:a\r", "" });
+
+    const auto toldID = onlineIDOf (told.mac);
+    const auto lockedID = onlineIDOf (locked.mac);
+    const auto devInfoRequests = [] (const Text& unit)
+    {
+        const auto requests = unit.KgetRequests();
+        return (int) std::count_if (requests.begin(), requests.end(), [] (const std::string& r) { return Text::KcommandWordOf (r) == "DevInfo"; });
+    };
+    const auto record = [lockedID]() -> const KPembraDeviceID*
+    {
+        return dynamic_cast<const KPembraDeviceID*> (KPembraDeviceProxyManager::KgetInstance()->KgetDeviceID (lockedID));
+    };
+    const auto showsLock = [lockedID]
+    {
+        auto* device = discovered (lockedID);
+        auto* family = device != nullptr ? dynamic_cast<KCalvoriaDeviceProxy*> (device->KgetProxy()) : nullptr;
+        return family != nullptr && family->KisDevicePasswordSet();
+    };
+
+    // The manager refreshes a unit's information at its first heartbeat after the one that
+    // made its proxy, then when more than 10000 ms have passed.
+    struct Beat
+    {
+        const char* what;
+        juce::int64 at;
+        int toldRequests, lockedRequests;
+        bool lockedDropsItsConnection, lockedTold;
+    };
+    const Beat beats[] = {
+        { "first heartbeat: both are asked; \"Error\"", 1000, 1, 1, false, false },
+        { "first refresh: only the unit that told nothing is asked; garbled", 1200, 1, 2, false, false },
+        { "too soon for a refresh: nobody is asked", 1400, 1, 2, false, false },
+        { "next refresh: the request is dropped with the connection", 11401, 1, 3, true, false },
+        { "next refresh: it tells its information", 21402, 1, 4, false, true },
+        { "the next refresh asks neither", 31403, 1, 4, false, true },
+    };
+    juce::int32 status = 0;
+    for (const auto& beat : beats)
+    {
+        SCOPED_TRACE (beat.what);
+        clock->store (beat.at);
+        ++status;
+        ASSERT_TRUE (toldUnit.KsendHeartBeat (status) && lockedUnit.KsendHeartBeat (status));
+        ASSERT_TRUE (KTest::KpumpMessagesUntil ([&] { return statuses.KwasSeen (toldID, status) && statuses.KwasSeen (lockedID, status); },
+                                                onlineWaitMs))
+            << log.KgetText();
+        EXPECT_EQ (beat.toldRequests, devInfoRequests (toldUnit));
+        EXPECT_EQ (beat.lockedRequests, devInfoRequests (lockedUnit));
+
+        ASSERT_NE (nullptr, record());
+        EXPECT_EQ (beat.lockedTold ? locked.name : juce::String(), record()->KgetDeviceName());
+        EXPECT_EQ (beat.lockedTold ? locked.version : juce::String(), record()->KgetVersion());
+        EXPECT_EQ (beat.lockedTold ? juce::String ("2468") : juce::String(), record()->KgetPassword());
+        if (beat.lockedTold)
+        {
+            EXPECT_TRUE (KTest::KpumpMessagesUntil (showsLock, onlineWaitMs)) << "the unit shows its lock";
+        }
+        else
+        {
+            EXPECT_FALSE (showsLock());
+        }
+
+        // The dropped connection leaves the client at a tick that finds it unused (its thread
+        // may still be ending a keep-alive), which the test's timer manager does not give:
+        // the ticks are given here, on the message thread, as the timer gives them. The next
+        // request opens another.
+        if (beat.lockedDropsItsConnection)
+        {
+            const auto client = service.KgetCommandClient();
+            ASSERT_TRUE (client);
+            EXPECT_TRUE (KTest::KpumpMessagesUntil ([&] {
+                client->KnetworkTimerCallback();
+                return ! client->KhasConnection (lockedID, lockedUnit.KgetAddress(), locked.controlPort);
+            }, onlineWaitMs));
+            EXPECT_TRUE (client->KhasConnection (toldID, toldUnit.KgetAddress(), told.controlPort)) << "held while it answers";
+        }
+    }
+
+    EXPECT_TRUE (everyCommandEnded ({ toldID, lockedID }));
+    service.KremoveDeviceServiceListener (&statuses);
     KConsoleStartUp::KstopCore();
     EXPECT_EQ (nullptr, KNetworkTimerManager::KfindInstance());
 }

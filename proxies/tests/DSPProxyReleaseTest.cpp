@@ -1,3 +1,4 @@
+#include "discovery/KPembraDeviceID.h"
 #include "dsp/KDSPGenericParameterID.h"
 #include "dsp/KDSPKelvanParameterID.h"
 #include "foundation/KLogger.h"
@@ -7,6 +8,7 @@
 #include "proxies/KDSPProxyManager.h"
 #include "services/KCalvoriaMessage.h"
 #include "services/KCalvoriaService.h"
+#include "services/KPembraService.h"
 #include "services/tests/KPembraCommandRecorder.h"
 #include "thirdparty/KLuaDeviceDriverManager.h"
 #include "tests/support/KLogCapture.h"
@@ -605,6 +607,46 @@ TEST_F (DSPProxyRelease, OnlyTheFirstSubscriptionAndTheLastReleaseReachTheDevice
     other->KsetSubscription (true);
     EXPECT_EQ (0, other->KgetSubscriptionCount());
     EXPECT_FALSE (KTest::KwaitUntil ([&] { return requestsOf ("Subscribe") != 2; }, 200));
+}
+
+// A subscription that found no update connection (the unit's update port not known yet) waits
+// in the device's subscription list; an update connection that opened before the list changed
+// took the list without it, so it is sent once more.
+TEST_F (DSPProxyRelease, ASubscriptionThatFoundNoUpdateConnectionIsSentOnceTheListHoldsIt)
+{
+    constexpr juce::uint64 device = 0x001DC1000004ull;
+    KTest::KPembraCommandRecorder recorder (device);
+    auto record = recorder.KmakeRecord();
+    const auto updatePort = record->KgetUpdatePort();
+    record->KsetUpdatePort (0);
+    world.records[device] = record.get();
+    auto identifier = nativeParameter (device, 1);
+    auto* proxy = dynamic_cast<KDSPKelvanProxy*> (held (device, *identifier));
+    ASSERT_NE (nullptr, proxy);
+
+    // Told before the manager (the last added is told first): the unit names its update port
+    // and the connection opens after the send and before the list changes.
+    struct ConnectionOpener : KDSPKelvanProxyListener
+    {
+        ConnectionOpener (KPembraDeviceID& r, juce::uint32 p) : record (r), port (p) {}
+        void KDSPSubscriptionStateChangedHandler (juce::uint64, const juce::String&, bool) override
+        {
+            record.KsetUpdatePort (port);
+            opened = KPembraService::KgetInstance().KopenDeviceUpdateConnection (&record);
+        }
+        KPembraDeviceID& record;
+        const juce::uint32 port;
+        bool opened = false;
+    } opener (*record, updatePort);
+    proxy->KaddListener (&opener);
+
+    proxy->KsetSubscription (true);
+    proxy->KremoveListener (&opener);
+    EXPECT_TRUE (opener.opened);
+    const std::vector<std::string> subscribed { proxy->KgetTargetText().toStdString() };
+    EXPECT_TRUE (KTest::KwaitUntil ([&] { return recorder.Kdevice().KgetSubscriptions() == subscribed; }));
+    EXPECT_EQ (1, recorder.Kdevice().KgetUpdateConnectionCount());
+    world.records.erase (device); // the record ends with the test
 }
 
 TEST_F (DSPProxyRelease, LuaDriverValuesReachTheManagerOnlyBetweenStartAndStop)

@@ -30,9 +30,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 // The proxy managers of the device families: heartbeats, device information to new, updated
 // and replaced proxies, duplicates, removal (also under a running command) and the missed
@@ -449,6 +451,40 @@ TEST_F (DeviceProxyManagers, AHeartbeatOfANewDeviceMakesItsRecordFromTheHeartbea
     EXPECT_EQ ("10.0.0.255", held->KgetBroadcastText());
     EXPECT_EQ (1, held->KgetDHCP());
     EXPECT_FALSE (manager.kgetDeviceProxy (kManagersDevice)->KisOnline());
+}
+
+// A device whose information could not be read is reached at the ports its heartbeat and its
+// keep-alive named; no later record that names no port takes them away.
+TEST_F (DeviceProxyManagers, TheRecordTakesThePortsTheDeviceNamedAndKeepsThem)
+{
+    KPembraDeviceProxyManager manager;
+    manager.KDevicePortsReceived (kManagersDevice, 19150, 19151); // no proxy yet: nothing to tell
+    manager.KDeviceHeartBeatInfoReceived (kManagersDevice, "T-PLAIN", "10.0.0.5", "10.0.0.1", "255.255.255.0", false);
+    const auto* held = dynamic_cast<const KPembraDeviceID*> (manager.KgetDeviceID (kManagersDevice));
+    ASSERT_NE (nullptr, held);
+    const auto ports = [held] { return std::make_pair (held->KgetControlPort(), held->KgetUpdatePort()); };
+    EXPECT_EQ (std::make_pair (0u, 0u), ports()) << "a heartbeat's record names no port";
+
+    struct Step { const char* what; std::function<void()> report; std::pair<juce::uint32, juce::uint32> expected; };
+    const Step steps[] = {
+        { "the heartbeat's control port", [&] { manager.KDevicePortsReceived (kManagersDevice, 19150, 0); }, { 19150u, 0u } },
+        { "a keep-alive's update port", [&] { manager.KDevicePortsReceived (kManagersDevice, 0, 19151); }, { 19150u, 19151u } },
+        { "another heartbeat's record", [&] {
+              manager.KDeviceHeartBeatInfoReceived (kManagersDevice, "T-PLAIN", "10.0.0.5", "10.0.0.1", "255.255.255.0", false);
+          }, { 19150u, 19151u } },
+        { "the information names others", [&] {
+              auto record = managersRecord<KPembraDeviceID> (kManagersDevice, "Stage", "T-PLAIN");
+              record->KsetControlPort (19160);
+              record->KsetUpdatePort (19161);
+              manager.KDeviceInfoReceived (kManagersDevice, record.get(), false, false);
+          }, { 19160u, 19161u } },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.report();
+        EXPECT_EQ (step.expected, ports());
+    }
 }
 
 TEST_F (DeviceProxyManagers, AFailedInformationRequestKeepsTheHeartbeatsAddressesOnTheFamilysProxy)

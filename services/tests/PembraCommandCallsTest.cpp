@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The command calls of the Pembra service: the frames they send to a simulated device, and
@@ -208,10 +209,20 @@ TEST (PembraCommandCalls, DeviceInformationReachesTheListeners)
     EXPECT_EQ (service.KgetDeviceInfoRequestMessage().KgetMessageLength(), (int) frames[0].size());
     EXPECT_EQ ("DevInfo", KTest::KPembraDeviceSimulator::KcommandWordOf (frames[0]));
 
-    KTest::KLogCapture log (1);
-    device.Kdevice().KsetRefuseCommands (true);
-    EXPECT_FALSE (service.KsendDeviceInfoRequest (record.get()));
-    EXPECT_TRUE (log.Kcontains ("KPembraService::KsendDeviceInfoRequest: Error getting device info from device"));
+    // A device that answers "Error" or drops the connection told nothing.
+    const std::pair<const char*, std::function<void()>> failures[] = {
+        { "answered \"Error\"", [&] { device.Kdevice().KqueueDeviceInfoAnswers ({ KTest::KPembraDeviceSimulator::KbuildFrame ("Error", { { "/Int/Error", "2" } }, false) }); } },
+        { "no connection", [&] { device.Kdevice().KsetRefuseCommands (true); } },
+    };
+    for (const auto& failure : failures)
+    {
+        SCOPED_TRACE (failure.first);
+        KTest::KLogCapture log (1);
+        failure.second();
+        EXPECT_FALSE (service.KsendDeviceInfoRequest (record.get()));
+        EXPECT_TRUE (log.Kcontains ("KPembraService::KsendDeviceInfoRequest: Error getting device info from device"));
+        EXPECT_EQ ((std::vector<juce::uint64> { record->KgetDeviceID() }), listener.KinfoDevices()) << "nothing more told";
+    }
 }
 
 TEST (PembraCommandCalls, ReleaseLeavesTheCommandConnectionUnlessAsked)

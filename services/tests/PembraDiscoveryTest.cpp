@@ -37,6 +37,14 @@ namespace
         return KUtility::KconvertMACBytesToInt64 (bytes.data());
     }
 
+    /** The information requests the device received. */
+    int devInfoRequestsOf (const DiscoverySim& device)
+    {
+        const auto requests = device.KgetRequests();
+        return (int) std::count_if (requests.begin(), requests.end(),
+                                    [] (const std::string& r) { return DiscoverySim::KcommandWordOf (r) == "DevInfo"; });
+    }
+
     /** Notes every listener call as one line of text, in order, from any thread. */
     class DiscoveryListener : public KPembraDeviceServiceListener,
                               public KPembraDSPServiceListener,
@@ -70,6 +78,10 @@ namespace
         }
         void KDeviceUDPTestResponseReceived (juce::uint64 id) override { note ("udp test " + juce::String::toHexString ((juce::int64) id)); }
         void KDeviceUpdateReceived (juce::uint64) override { note ("update"); }
+        void KDevicePortsReceived (juce::uint64, int control, int update) override
+        {
+            note ("ports " + juce::String (control) + " " + juce::String (update));
+        }
 
         void KDSPPembraDataUpdated (juce::uint64, juce::uint64 key, const juce::String& value) override
         {
@@ -265,11 +277,14 @@ TEST_F (PembraDiscovery, AHeartBeatBringsTheInformationAndOpensTheUpdateConnecti
         const auto info = "info " + id + " PX-8 Simulated processor 1.2.3 " + ip + " 19150 19151 SN-77 card3=7 version3=v3.1 complete";
         ASSERT_TRUE (listener.KwaitFor (info));
 
-        // Statuses come from the heartbeat and from keep-alive replies on the update connection,
-        // which run on their own threads: only their value is pinned, not their place.
+        // Statuses come from the heartbeat and from keep-alive replies, and the update port
+        // with the replies, which run on their own threads: only their value is pinned, not
+        // their place. The heartbeat's control port is named before the information is asked.
         auto events = listener.Kevents();
         events.removeString ("status 0");
-        EXPECT_EQ ((juce::StringArray { "heartbeat " + id, "heartbeat info PX-8 " + ip + " 0.0.0.0 255.255.255.255 0", info }), events);
+        events.removeString ("ports 0 19151");
+        EXPECT_EQ ((juce::StringArray { "heartbeat " + id, "heartbeat info PX-8 " + ip + " 0.0.0.0 255.255.255.255 0", "ports 19150 0", info }),
+                   events);
 
         int devInfoRequests = 0;
         for (const auto& request : device->KgetRequests())
@@ -365,12 +380,119 @@ TEST_F (PembraDiscovery, AnInformationRequestThatFindsNoDeviceIsReportedWithTheS
     ASSERT_TRUE (device->KsendToConsole (beat));
     ASSERT_TRUE (listener.KwaitFor ("status 3"));
 
+    // The port the heartbeat named is the device's even though its information never came.
     const auto events = listener.Kevents();
-    ASSERT_EQ (4, events.size()) << events.joinIntoString (" | ");
-    EXPECT_EQ ("info failed " + device->KgetAddress(), events[2]);
-    EXPECT_EQ ("status 3", events[3]);
+    ASSERT_EQ (5, events.size()) << events.joinIntoString (" | ");
+    EXPECT_EQ ("ports 1 0", events[2]);
+    EXPECT_EQ ("info failed " + device->KgetAddress(), events[3]);
+    EXPECT_EQ ("status 3", events[4]);
     EXPECT_TRUE (KTest::KwaitUntil ([&] { return log().Kcontains ("KPembraService->KudpMessageHandler: Error processing heartbeat message"); }));
     EXPECT_TRUE (log().Kcontains ("KPembraService::khandleHeartBeatMessage: Error getting device info from device"));
+}
+
+// A device whose information request told nothing keeps its command connection (its
+// keep-alives answer), which alone would stop every later request: it is asked again at its
+// next heartbeat that wants the information, on that connection, until it tells it; then, as
+// every device that told it, no more while the connection lives.
+TEST_F (PembraDiscovery, AnInformationRequestThatToldNothingIsAskedAgainUntilTheDeviceTellsIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::string answer;
+    };
+    const Case cases[] = {
+        { "answered \"Error\"", DiscoverySim::KbuildFrame ("Error", { { "/Int/Error", "2" } }, false) },
+        { "answered busy twice", DiscoverySim::KbuildFrame ("Error", { { "/Int/Error", "10" } }, false) },
+        { "a frame without a known command word", "\x1bGarbage /Dev/Name:a\r" },
+        { "an \"Ok\" that does not parse", "\x1bOk <1/Dev/Name:a\r" },
+    };
+
+    ASSERT_TRUE (started);
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        DiscoverySim::Identity identity;
+        identity.mac = "00-1D-C1-00-00-4" + juce::String (++n);
+        auto device = makeDevice (identity);
+        ASSERT_TRUE (device->KisRunning());
+        // A busy answer is asked once more after a pause, and the second answer counts.
+        const bool busy = c.answer.find ("/Int/Error:10") != std::string::npos;
+        device->KqueueDeviceInfoAnswers (busy ? std::vector<std::string> { c.answer, c.answer } : std::vector<std::string> { c.answer });
+
+
+        // Each heartbeat reports a status of its own, which comes after its information request.
+        struct Step
+        {
+            const char* what;
+            bool unknown;
+            int devInfoRequests;
+            bool failed;
+            bool told;
+        };
+        const Step steps[] = {
+            { "the first heartbeat asks", true, busy ? 2 : 1, true, false },
+            { "a device without a proxy is not asked on the held connection", true, busy ? 2 : 1, false, false },
+            { "a known device is asked again and tells", false, busy ? 3 : 2, false, true },
+            { "then it is not asked any more", false, busy ? 3 : 2, false, false },
+        };
+        const auto id = juce::String::toHexString ((juce::int64) discoveryIDOf (identity.mac));
+        const auto info = "info " + id + " PX-8 Simulated processor 1.2.3 " + device->KgetAddress() + " 19150 19151  card3=0 version3= complete";
+        int status = 20;
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (step.what);
+            // The calls of this step only; the listener is not reset while keep-alives ask it.
+            const int before = listener.Kevents().size();
+            listener.answerUnknown = step.unknown;
+            ASSERT_TRUE (device->KsendHeartBeat (++status));
+            ASSERT_TRUE (listener.KwaitFor ("status " + juce::String (status)));
+
+            EXPECT_EQ (step.devInfoRequests, devInfoRequestsOf (*device));
+            auto events = listener.Kevents();
+            events.removeRange (0, before);
+            EXPECT_EQ (step.failed, events.contains ("info failed " + device->KgetAddress())) << events.joinIntoString (" | ");
+            EXPECT_EQ (step.told, events.contains (info)) << events.joinIntoString (" | ");
+        }
+
+        service().KstopTCPClients();
+        service().KstartTCPClients();
+        listener.Kreset();
+    }
+}
+
+// The same for an information request of the console's own (after a rename, for one) that
+// the device answers "Error": its next heartbeat that wants the information asks again.
+TEST_F (PembraDiscovery, ARequestedInformationThatToldNothingIsAskedAgainAtTheNextHeartbeat)
+{
+    ASSERT_TRUE (started);
+    auto device = makeDevice();
+    ASSERT_TRUE (device->KisRunning());
+    const auto heartBeat = [&] (int status)
+    {
+        return device->KsendHeartBeat (status) && listener.KwaitFor ("status " + juce::String (status));
+    };
+
+    ASSERT_TRUE (heartBeat (31));
+    ASSERT_EQ (1, devInfoRequestsOf (*device));
+
+    KPembraDeviceID record;
+    record.KsetDeviceID (discoveryIDOf (device->KgetIdentity().mac));
+    KIPv4Bytes ip {};
+    KUtility::KconvertIPTextToBytes (device->KgetAddress(), ip.data());
+    record.KsetIPAddress (ip);
+    record.KsetControlPort ((juce::uint32) device->KgetIdentity().controlPort);
+    device->KqueueDeviceInfoAnswers ({ DiscoverySim::KbuildFrame ("Error", { { "/Int/Error", "2" } }, false) });
+    EXPECT_FALSE (service().KsendDeviceInfoRequest (&record));
+    EXPECT_EQ (2, devInfoRequestsOf (*device));
+
+    // A known device whose information is due.
+    listener.answerUnknown = false;
+    ASSERT_TRUE (heartBeat (32));
+    EXPECT_EQ (3, devInfoRequestsOf (*device)) << "asked again on the held connection";
+    ASSERT_TRUE (heartBeat (33));
+    EXPECT_EQ (3, devInfoRequestsOf (*device)) << "told: not asked any more";
 }
 
 TEST_F (PembraDiscovery, KeepAliveRepliesReportTheStatusAndOpenTheUpdateConnection)
@@ -381,17 +503,20 @@ TEST_F (PembraDiscovery, KeepAliveRepliesReportTheStatusAndOpenTheUpdateConnecti
         const char* what;
         std::vector<std::pair<std::string, std::string>> segments;
         int port;
-        const char* status;
+        juce::StringArray events;
         int updateConnections;
         const char* logLine;
     };
+    // The update port is named before the connection opens on it.
     const Case cases[] = {
-        { "status and update port", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "4" } }, 19150, "status 4", 1, nullptr },
-        { "bit 0x20: no update connection", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "36" } }, 19150, "status 36", 0, nullptr },
-        { "status before the port tries port 0", { { "/Sys/Status", "4" }, { "/Sys/UpdatePort", "19151" } }, 19150, "status 4", 0,
+        { "status and update port", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "4" } }, 19150, { "ports 0 19151", "status 4" }, 1,
+          nullptr },
+        { "bit 0x20: no update connection", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "36" } }, 19150, { "status 36" }, 0, nullptr },
+        { "status before the port tries port 0", { { "/Sys/Status", "4" }, { "/Sys/UpdatePort", "19151" } }, 19150, { "status 4" }, 0,
           "KPembraService::kcheckAndCreateUpdateTCPConnection: Error connectin update TCP connection" },
-        { "status without data is not reported", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "" } }, 19150, nullptr, 1, nullptr },
-        { "from another port: dropped", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "4" } }, 19151, nullptr, 0, nullptr },
+        { "status without data is not reported", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "" } }, 19150, { "ports 0 19151" }, 1,
+          nullptr },
+        { "from another port: dropped", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "4" } }, 19151, {}, 0, nullptr },
     };
 
     for (const auto& c : cases)
@@ -401,7 +526,7 @@ TEST_F (PembraDiscovery, KeepAliveRepliesReportTheStatusAndOpenTheUpdateConnecti
         clearLog();
         fromControlConnection (*device, DiscoverySim::KbuildFrame ("KeepAlive", c.segments, false), c.port);
 
-        EXPECT_EQ (c.status != nullptr ? juce::StringArray (c.status) : juce::StringArray(), listener.Kevents());
+        EXPECT_EQ (c.events, listener.Kevents());
         if (c.updateConnections > 0)
         {
             EXPECT_TRUE (device->KwaitForUpdatePortRequests (1));
@@ -428,7 +553,7 @@ TEST_F (PembraDiscovery, UpdatesReachTheListenersOnceWithTheirValuesInOrder)
 
     // The keep-alive opens the update connection; the device pushes once it hears from it.
     fromControlConnection (*device, DiscoverySim::KbuildFrame ("KeepAlive", { { "/Sys/UpdatePort", "19151" }, { "/Sys/Status", "1" } }, false));
-    ASSERT_TRUE (KTest::KwaitUntil ([&] { return listener.Kevents().size() >= 7; }));
+    ASSERT_TRUE (KTest::KwaitUntil ([&] { return listener.Kevents().size() >= 8; }));
 
     const auto key = [] (const char* target)
     {
@@ -438,11 +563,11 @@ TEST_F (PembraDiscovery, UpdatesReachTheListenersOnceWithTheirValuesInOrder)
         return juce::String::toHexString ((juce::int64) h);
     };
     // The status comes from the datagram's thread and the updates from the update connection's,
-    // so only the updates have an order between them.
+    // so only the updates have an order between them, after the update port that opened it.
     auto events = listener.Kevents();
     EXPECT_EQ (1, (int) std::count (events.begin(), events.end(), juce::String ("status 1"))) << events.joinIntoString (", ");
     events.removeString ("status 1");
-    EXPECT_EQ ((juce::StringArray { "update", "value " + key ("/Dsp/Gain/1") + "=-12", "value " + key ("/Dsp/Mute/2") + "=1",
+    EXPECT_EQ ((juce::StringArray { "ports 0 19151", "update", "value " + key ("/Dsp/Gain/1") + "=-12", "value " + key ("/Dsp/Mute/2") + "=1",
                                     "value " + key ("/Dsp/Name/3") + "=", "update",
                                     "value " + key ("/Dev/Name") + "=Caf" + juce::String::charToString ((juce::juce_wchar) 0xe9) }),
                events);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace KTest
 {
@@ -103,13 +104,13 @@ namespace KTest
         return frame.substr (1, (end == std::string::npos ? frame.size() : end) - 1);
     }
 
-    std::string KPembraDeviceSimulator::KheartBeatFrame() const
+    std::string KPembraDeviceSimulator::KheartBeatFrame (int status) const
     {
         return KbuildFrame ("HeartBeat",
                             { { "/Int/SrcMac", identity.mac.toStdString() },
                               { "/Int/DestMac", kTextSimAnyDevice },
                               { "/Sys/CtrlPort", std::to_string (identity.controlPort) },
-                              { "/Sys/Status", std::to_string (identity.status) },
+                              { "/Sys/Status", std::to_string (status) },
                               { "/Sys/Ip", kipText().toStdString() },
                               { "/Dev/Model", identity.model.toStdString() },
                               { "/Sys/Gateway", identity.gateway.toStdString() },
@@ -228,7 +229,12 @@ namespace KTest
 
     bool KPembraDeviceSimulator::KsendHeartBeat()
     {
-        const auto frame = KheartBeatFrame();
+        return KsendHeartBeat (identity.status);
+    }
+
+    bool KPembraDeviceSimulator::KsendHeartBeat (int status)
+    {
+        const auto frame = KheartBeatFrame (status);
         return datagrams.KsendTo (consoleAddress, consolePort, frame.data(), (int) frame.size());
     }
 
@@ -304,7 +310,26 @@ namespace KTest
         if (word == "KeepAlive")
             answer = KkeepAliveReplyFrame();
         else if (word == "DevInfo")
+        {
+            std::optional<std::string> queued;
+            {
+                const std::lock_guard<std::mutex> lock (stateMutex);
+                if (! deviceInfoAnswers.empty())
+                {
+                    queued = std::move (deviceInfoAnswers.front());
+                    deviceInfoAnswers.pop_front();
+                }
+            }
+            if (queued.has_value())
+            {
+                if (queued->empty())
+                    connection.Kclose();
+                else
+                    connection.Ksend (*queued);
+                return;
+            }
             answer = KdeviceInfoReplyFrame();
+        }
         else if (word == "Set" || word == "SetStr" || word == "Upload" || word == "Run" || word == "ProjectGroup" || word == "Reset")
         {
             if (busyAnswers > 0)
@@ -836,6 +861,12 @@ namespace KTest
         }
 
         return false;
+    }
+
+    void KPembraDeviceSimulator::KqueueDeviceInfoAnswers (std::vector<std::string> answers)
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        deviceInfoAnswers.insert (deviceInfoAnswers.end(), answers.begin(), answers.end());
     }
 
     void KPembraDeviceSimulator::KsetRefusedTargets (std::set<std::string> targets)

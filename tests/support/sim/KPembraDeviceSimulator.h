@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -90,6 +91,8 @@ namespace KTest
         juce::String KdescribeUnit() const;
 
         bool KsendHeartBeat();
+        /** One heartbeat that reports this status in place of the identity's. */
+        bool KsendHeartBeat (int status);
         void KstartHeartBeats (int periodMs);
         void KstopHeartBeats();
 
@@ -205,6 +208,12 @@ namespace KTest
         /** Applies from the next answer on; the answer filter sees the answer laid out. */
         void KsetReplySegments (ReplySegments layout);
 
+        /** The next "DevInfo" requests get these answers, one each in order, before the device
+            tells its identity again: a unit that is still starting ("Error"), or whose answer
+            is garbled. An empty answer closes the connection instead: a unit that drops the
+            request. */
+        void KqueueDeviceInfoAnswers (std::vector<std::string> answers);
+
         /** While on, the control port closes every connection at its first request without an
             answer: a device that cannot be reached by its command connection. */
         void KsetRefuseCommands (bool refuse) { refuseCommands = refuse; }
@@ -258,7 +267,8 @@ namespace KTest
         std::string KudpTestResponseFrame (const juce::String& consoleMAC) const;
 
         /** The frames the device sends. */
-        std::string KheartBeatFrame() const;
+        std::string KheartBeatFrame() const { return KheartBeatFrame (identity.status); }
+        std::string KheartBeatFrame (int status) const;
         std::string KkeepAliveReplyFrame() const;
         std::string KdeviceInfoReplyFrame() const;
 
@@ -307,6 +317,7 @@ namespace KTest
         std::map<std::string, std::string> images;
         std::map<int, std::string> presetRecords;
         std::set<std::string> refusedTargets;
+        std::deque<std::string> deviceInfoAnswers;
         std::map<std::string, size_t> flippedBytes;
         std::map<std::string, size_t> flippedImageBytes;
         std::function<std::string (const std::string&, const std::string&)> answerFilter;
