@@ -603,6 +603,22 @@ TEST_F (ProjectRoundTripTest, ANumberOutsideItsFieldIsNamedAndNeverWrapped)
     }
 }
 
+// The files the console wrote (the sample site, the golden projects) open without a word,
+// every value compared, and save byte for byte as they are.
+TEST_F (ProjectRoundTripTest, FilesTheConsoleWroteOpenWithoutANotice)
+{
+    for (const auto& file : { KTest::KgetSampleSiteFile(), roundTripPopulatedFile(), roundTripPopulatedFile().getSiblingFile ("EmptyProject.pjxml") })
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto result = roundTrip (file.loadFileAsString());
+        ASSERT_TRUE (result.saved) << result.refusal;
+        EXPECT_TRUE (result.notKept.KisEmpty()) << roundTripNames (result.notKept);
+        EXPECT_TRUE (result.notKeptOnReopen.KisEmpty()) << roundTripNames (result.notKeptOnReopen);
+        EXPECT_EQ (file.loadFileAsString(), result.firstSave);
+        EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+}
+
 // A value that a field reads as another value (text that is no number, a number the field
 // cannot hold, a flag that is neither TRUE nor FALSE) is saved as the field read it: each field
 // keeps its rule, and the open's notice names the attribute. The save then opens without a
