@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -436,6 +437,7 @@ namespace KReadRecordParts
             elements.reserve ((size_t) std::count (p, end, '<') / 2 + 1);
             const auto equals = (size_t) std::count (p, end, '=');
             attributes.reserve (equals);
+            identities.reserve (equals);
 
             if (end - p >= 5 && std::memcmp (p, "<?xml", 5) == 0)
             {
@@ -800,7 +802,8 @@ namespace KReadRecordParts
         }
     };
 
-    /** The children of a written element, by their name. */
+    /** The children of a written element, by their name: found in turn among a few names, by
+        an index among many. */
     class WrittenChildGroups
     {
     public:
@@ -811,9 +814,11 @@ namespace KReadRecordParts
                 auto* same = find (child->name);
                 if (same == nullptr)
                 {
-                    byName.emplace (child->name, groups.size());
                     same = &groups.emplace_back();
                     same->name = child->name;
+                    if (groups.size() > kFewGroups)
+                        for (size_t i = byName.size(); i < groups.size(); ++i)
+                            byName.emplace (groups[i].name, i);
                 }
                 same->elements.push_back (child);
                 same->taken.push_back (false);
@@ -828,12 +833,21 @@ namespace KReadRecordParts
         {
             if (name < 0)
                 return nullptr;
+            if (byName.empty())
+            {
+                for (auto& group : groups)
+                    if (group.name == name)
+                        return &group;
+                return nullptr;
+            }
             const auto found = byName.find (name);
             return found != byName.end() ? &groups[found->second] : nullptr;
         }
 
     private:
-        std::deque<WrittenChildren> groups;  // in place while they are taken from
+        static constexpr size_t kFewGroups = 8;
+
+        std::vector<WrittenChildren> groups;  // made whole before any is taken from
         std::unordered_map<int, size_t> byName;
     };
 
@@ -965,7 +979,7 @@ public:
             return;
 
         WrittenChildGroups children (shape, written);
-        std::deque<std::pair<int, WrittenChildGroups>> movedInto;  // written children of a new parent, by its name
+        std::vector<std::pair<int, std::unique_ptr<WrittenChildGroups>>> movedInto;  // children of a new parent, by its name
 
         // Each read child with the written one in its place, when there is one: first the child
         // in turn or of the same identity, then, for a child whose identity the save changed (an
@@ -1074,7 +1088,7 @@ private:
                 tellAttribute (path, name, attributes.value (i), true, " is not kept as read: left out. Skipping", told);
                 continue;
             }
-            if (own != nullptr && (own->attributesConverted.count (name) > 0))
+            if (own != nullptr && own->attributesConverted.count (name) > 0)
                 continue;
 
             const int number = shape.findAttributeName (name);
@@ -1123,18 +1137,17 @@ private:
 
     /** The written children of the first child named newParent that the written element holds. */
     WrittenChildGroups* writtenChildrenOf (const juce::String& newParent, WrittenChildGroups& children,
-                                           std::deque<std::pair<int, WrittenChildGroups>>& movedInto)
+                                           std::vector<std::pair<int, std::unique_ptr<WrittenChildGroups>>>& movedInto)
     {
         const int name = shape.findElementName (std::string_view (newParent.toRawUTF8()));
         for (auto& [parentName, groups] : movedInto)
             if (parentName == name)
-                return &groups;
+                return groups.get();
 
         const auto* same = children.find (name);
         if (same == nullptr || same->elements.empty())
             return nullptr;
-        return &movedInto.emplace_back (std::piecewise_construct, std::forward_as_tuple (name),
-                                        std::forward_as_tuple (shape, *same->elements.front())).second;
+        return movedInto.emplace_back (name, std::make_unique<WrittenChildGroups> (shape, *same->elements.front())).second.get();
     }
 
     void tellAttribute (const Path& path, const juce::String& name, const juce::String& value, bool valueNotKept, const juce::String& what, int& told)
