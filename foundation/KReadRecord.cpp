@@ -73,6 +73,19 @@ namespace KReadRecordParts
         return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [&upper] (char x, char y) { return upper (x) == upper (y); });
     }
 
+    // Whether the text read (ended by a zero) is the written value byte for byte, as nearly
+    // every value is: told without measuring the text read first.
+    bool readRecordSameBytes (const char* read, std::string_view written) noexcept
+    {
+        for (const auto c : written)
+        {
+            if (c == 0 || *read != c)
+                return false;
+            ++read;
+        }
+        return *read == 0;
+    }
+
     // Element names are matched whatever their letter case.
     std::string readRecordFolded (std::string_view name)
     {
@@ -1101,7 +1114,8 @@ private:
 
             const auto& value = attributes.value (i);
             const auto writtenValue = shape.value (*writtenAttribute);
-            if (KisSameValue (std::string_view (value.toRawUTF8(), value.getNumBytesAsUTF8()), writtenValue) || isComputed (written.name, number))
+            if (readRecordSameBytes (value.toRawUTF8(), writtenValue)
+                || KisSameValue (std::string_view (value.toRawUTF8(), value.getNumBytesAsUTF8()), writtenValue) || isComputed (written.name, number))
                 continue;
 
             tellAttribute (path, name, value, true,
