@@ -6,12 +6,17 @@
 // by its open, and the opened project saved again: unless the second file equals the first
 // byte for byte the benchmark fails. Prints the save and the open, the peak resident memory
 // while the file opens, and each against the file's size; the parse of the same file by the
-// framework's XML reader alone is the open's baseline.
+// framework's XML reader alone is the open's baseline. The open is also timed without its
+// comparison of what was read with what the project writes back (the outside-document
+// reader and the project's load alone): the difference, printed as "comparison", is what the
+// write-back into memory and the comparison cost.
 
 #include "bench/KBench.h"
 #include "compiler/modules/KDSPCompilableComponent.h"
 #include "definitions/KDefinitionLibraryManager.h"
 #include "devices/KBaseDevice.h"
+#include "foundation/KOutsideXml.h"
+#include "foundation/KReadRecord.h"
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
 #include "project/KProjectContainer.h"
@@ -34,6 +39,7 @@ namespace
     constexpr int kProjectBenchPresets = 4;
     constexpr int kProjectBenchColumns = 10;
     constexpr int kProjectBenchAudioPoint = 0;
+    constexpr const char* kProjectBenchElement = "PROJECT";  // the project element of the document
 
     // Modules of the DSP catalogue with audio in and out, in the order the chain repeats them.
     constexpr int kProjectBenchModuleIDs[] = { 1, 5, 24, 31, 32, 53 };
@@ -150,6 +156,21 @@ namespace
         return modules;
     }
 
+    /** The open's steps without its comparison: the file read by the outside-document reader
+        and its project element loaded into project, in a record of the load as the open keeps. */
+    bool projectBenchLoadWithoutComparison (KProjectContainer& project, const juce::File& file)
+    {
+        const auto document = KUtility::KparseOutsideXMLFile (file);
+        if (document == nullptr)
+            return false;
+
+        const KReadRecord record;
+        for (auto* child : document->getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (kProjectBenchElement))
+                return project.KloadXML (*child);
+        return false;
+    }
+
     int projectBenchFail (const juce::String& why)
     {
         std::fprintf (stderr, "%s: %s\n", kProjectBench, why.toRawUTF8());
@@ -177,7 +198,7 @@ namespace
 
         const auto first = files.folder.getChildFile ("Site.pjxml");
         const auto second = files.folder.getChildFile ("Site Again.pjxml");
-        double saveTime = 0.0, openTime = 0.0, parseTime = 0.0, peak = 0.0;
+        double saveTime = 0.0, openTime = 0.0, parseTime = 0.0, peak = 0.0, uncomparedTime = 0.0, uncomparedPeak = 0.0;
         int builtModules = 0;
         {
             auto project = KObjectFactory::KcreateObjectAs<KProjectContainer> (kProjectBenchProjectID, nullptr, nullptr);
@@ -212,6 +233,16 @@ namespace
                 return projectBenchFail ("the opened project could not be saved again");
         }
 
+        {
+            const bool peakOfTheLoad = projectBenchResetPeak();
+            auto loaded = KObjectFactory::KcreateObjectAs<KProjectContainer> (kProjectBenchProjectID, nullptr, nullptr);
+            bool read = false;
+            uncomparedTime = KBench::KtimeMilliseconds ([&] { read = loaded != nullptr && projectBenchLoadWithoutComparison (*loaded, first); });
+            uncomparedPeak = peakOfTheLoad ? projectBenchPeakMegabytes() : 0.0;
+            if (! read)
+                return projectBenchFail ("the saved project could not be loaded without the comparison");
+        }
+
         juce::MemoryBlock firstBytes, secondBytes;
         if (! first.loadFileAsData (firstBytes) || ! second.loadFileAsData (secondBytes) || firstBytes != secondBytes)
             return projectBenchFail ("the project saved after opening differs from the file it was opened from");
@@ -222,8 +253,11 @@ namespace
         KBench::KprintFigure (kProjectBench, "file-size", megabytes, "MB");
         KBench::KprintFigure (kProjectBench, "save", saveTime, "ms");
         KBench::KprintFigure (kProjectBench, "open", openTime, "ms");
+        KBench::KprintFigure (kProjectBench, "open-without-comparison", uncomparedTime, "ms");
+        KBench::KprintFigure (kProjectBench, "comparison", openTime - uncomparedTime, "ms");
         KBench::KprintFigure (kProjectBench, "plain-parse", parseTime, "ms");
         KBench::KprintFigure (kProjectBench, "open-peak-resident", peak, "MB");
+        KBench::KprintFigure (kProjectBench, "open-without-comparison-peak-resident", uncomparedPeak, "MB");
         KBench::KprintFigure (kProjectBench, "save-per-file-MB", saveTime / megabytes, "ms/MB");
         KBench::KprintFigure (kProjectBench, "open-per-file-MB", openTime / megabytes, "ms/MB");
         KBench::KprintFigure (kProjectBench, "peak-per-file-MB", peak / megabytes, "MB/MB");

@@ -70,22 +70,22 @@ namespace KUtility
 
     namespace
     {
-        void logRefusedNumberAttribute (const juce::XmlElement& element, const juce::Identifier& name, const juce::String& text,
+        void logRefusedNumberAttribute (const juce::XmlElement& element, juce::StringRef name, const juce::String& text,
                                   const juce::String& range, const juce::String& defaultText)
         {
-            KwriteLogText (K_LOG_ERROR, "Attribute " + name.toString() + "=\"" + text + "\" of " + element.getTagName()
+            KwriteLogText (K_LOG_ERROR, "Attribute " + juce::String (name) + "=\"" + text + "\" of " + element.getTagName()
                                             + " is no number in " + range + "; " + defaultText + " used");
             // The value read is not the one the next save writes: the open tells the user.
-            KReadRecord::KnoteValueNotKept (element, name.toString());
+            KReadRecord::KnoteValueNotKept (element, juce::String (name));
         }
     }
 
-    juce::int64 KreadCheckedIntAttribute (const juce::XmlElement& element, const juce::Identifier& name,
+    juce::int64 KreadCheckedIntAttribute (const juce::XmlElement& element, juce::StringRef name,
                                           juce::int64 defaultValue, juce::int64 minValue, juce::int64 maxValue)
     {
         jassert (minValue <= defaultValue && defaultValue <= maxValue); // the fallback must be a valid value
 
-        if (! element.hasAttribute (name.toString()))
+        if (! element.hasAttribute (name))
             return defaultValue;
 
         const auto text = element.getStringAttribute (name);
@@ -97,12 +97,12 @@ namespace KUtility
         return defaultValue;
     }
 
-    juce::int64 KreadLeadingIntAttribute (const juce::XmlElement& element, const juce::Identifier& name,
+    juce::int64 KreadLeadingIntAttribute (const juce::XmlElement& element, juce::StringRef name,
                                           juce::int64 defaultValue, juce::int64 minValue, juce::int64 maxValue)
     {
         jassert (minValue <= defaultValue && defaultValue <= maxValue); // the fallback must be a valid value
 
-        if (! element.hasAttribute (name.toString()))
+        if (! element.hasAttribute (name))
             return defaultValue;
 
         const auto text = element.getStringAttribute (name);
@@ -138,7 +138,7 @@ namespace KUtility
         return defaultValue;
     }
 
-    juce::String KreadLineTextAttribute (const juce::XmlElement& element, const juce::Identifier& name, const juce::String& defaultText)
+    juce::String KreadLineTextAttribute (const juce::XmlElement& element, juce::StringRef name, const juce::String& defaultText)
     {
         const auto text = element.getStringAttribute (name, defaultText);
 
@@ -151,15 +151,15 @@ namespace KUtility
         if (length <= kMaxLineTextLength)
             return text;
 
-        KwriteLogText (K_LOG_ERROR, "Attribute " + name.toString() + " of " + element.getTagName() + " holds " + juce::String (length)
+        KwriteLogText (K_LOG_ERROR, "Attribute " + juce::String (name) + " of " + element.getTagName() + " holds " + juce::String (length)
                                         + " characters; cut to " + juce::String (kMaxLineTextLength));
-        KReadRecord::KnoteValueNotKept (element, name.toString());
+        KReadRecord::KnoteValueNotKept (element, juce::String (name));
         return text.substring (0, kMaxLineTextLength);
     }
 
-    juce::uint64 KreadUInt64Attribute (const juce::XmlElement& element, const juce::Identifier& name, juce::uint64 defaultValue)
+    juce::uint64 KreadUInt64Attribute (const juce::XmlElement& element, juce::StringRef name, juce::uint64 defaultValue)
     {
-        if (! element.hasAttribute (name.toString()))
+        if (! element.hasAttribute (name))
             return defaultValue;
 
         const auto text = element.getStringAttribute (name);

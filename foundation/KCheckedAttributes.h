@@ -18,7 +18,7 @@ namespace KUtility
     /** The attribute as a whole decimal number within [minValue, maxValue]. A missing
         attribute answers defaultValue quietly; a present one that is not such a number is
         logged at level ERROR with the element, attribute and text, and answers defaultValue. */
-    juce::int64 KreadCheckedIntAttribute (const juce::XmlElement& element, const juce::Identifier& name,
+    juce::int64 KreadCheckedIntAttribute (const juce::XmlElement& element, juce::StringRef name,
                                           juce::int64 defaultValue, juce::int64 minValue, juce::int64 maxValue);
 
     /** An attribute read by its leading decimal number, as the definition documents are
@@ -26,12 +26,12 @@ namespace KUtility
         ("12abc" is 12; a text without digits is 0). A missing attribute answers defaultValue
         quietly; a number outside [minValue, maxValue] (beyond 64 bits included) is logged as
         KreadCheckedIntAttribute logs and answers defaultValue, instead of being clamped. */
-    juce::int64 KreadLeadingIntAttribute (const juce::XmlElement& element, const juce::Identifier& name,
+    juce::int64 KreadLeadingIntAttribute (const juce::XmlElement& element, juce::StringRef name,
                                           juce::int64 defaultValue, juce::int64 minValue, juce::int64 maxValue);
 
     /** The same for a value of type T, by default over T's whole range. */
     template <typename T>
-    T KreadIntAttribute (const juce::XmlElement& element, const juce::Identifier& name, T defaultValue,
+    T KreadIntAttribute (const juce::XmlElement& element, juce::StringRef name, T defaultValue,
                          T minValue = std::numeric_limits<T>::lowest(), T maxValue = std::numeric_limits<T>::max())
     {
         static_assert (std::is_integral_v<T> && sizeof (T) <= 4, "64-bit unsigned values do not fit the checked range");
@@ -46,7 +46,7 @@ namespace KUtility
     /** The attribute as a whole unsigned 64-bit number (device IDs, Dante rates): missing
         answers defaultValue quietly; a present text that is not such a number is logged at
         level ERROR as KreadCheckedIntAttribute logs, and answers defaultValue. */
-    juce::uint64 KreadUInt64Attribute (const juce::XmlElement& element, const juce::Identifier& name, juce::uint64 defaultValue);
+    juce::uint64 KreadUInt64Attribute (const juce::XmlElement& element, juce::StringRef name, juce::uint64 defaultValue);
 
     /** The longest one-line text (a name, label or description) read from a file. Far above
         any real one, yet short enough that no text field, list or canvas drawing it holds the
@@ -55,11 +55,11 @@ namespace KUtility
 
     /** The attribute's text (defaultText when missing) cut to kMaxLineTextLength characters;
         a cut is logged once at level ERROR with the element, the attribute and the length. */
-    juce::String KreadLineTextAttribute (const juce::XmlElement& element, const juce::Identifier& name,
+    juce::String KreadLineTextAttribute (const juce::XmlElement& element, juce::StringRef name,
                                          const juce::String& defaultText = {});
 
     /** A count or size: a whole number from 0 to the largest int. */
-    inline int KreadCountAttribute (const juce::XmlElement& element, const juce::Identifier& name, int defaultValue)
+    inline int KreadCountAttribute (const juce::XmlElement& element, juce::StringRef name, int defaultValue)
     {
         return KreadIntAttribute (element, name, defaultValue, 0, std::numeric_limits<int>::max());
     }

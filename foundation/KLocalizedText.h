@@ -15,7 +15,7 @@ namespace KUtility
 {
     /** Rows of the three tables. */
     inline constexpr int kNumInterfaceTexts = 1015;
-    inline constexpr int kNumMessageTexts = 545;
+    inline constexpr int kNumMessageTexts = 544;
     inline constexpr int kNumShortTexts = 231;
 
     /** Interface text of a row in the current interface language, the English entry when

@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 namespace
 {
     constexpr juce::uint32 kTreeReplacement = 0xfffd;
+
+    // Elements of up to this many attributes get them one by one (see parseStartTag).
+    constexpr size_t kTreeFewAttributes = 32;
 
     // Characters that XML 1.0 forbids but that leave the structure whole: the control
     // characters other than tab and line ends, U+FFFE and U+FFFF. The framework's writer puts
@@ -313,13 +317,15 @@ namespace
             textKept = false;
         }
 
-        void readAttributesAsWritten (juce::XmlElement& element, const XML_Char** attributes, int specified)
+        // The values of the attributes as written: the framework's parser keeps them so, with
+        // only references read, where expat folds white space in them and expands every entity.
+        void readAttributesAsWritten (const XML_Char** attributes, int specified)
         {
             // In a well-formed start tag no quote stands before a value: from the name on, the
             // next quote opens the next value, and the same quote closes it.
             const auto* p = eventStart();
             const auto* end = eventEnd();
-            std::string value;
+            valuesAsWritten.clear();
             for (int i = 0; i + 1 < specified; i += 2)
             {
                 while (p < end && *p != '"' && *p != '\'')
@@ -332,12 +338,56 @@ namespace
                 while (p < end && *p != quote)
                     ++p;
 
-                value.clear();
-                treeAppendAsWritten (value, valueStart, p, false);
-                element.setAttribute (pooledName (attributes[i]), treeText (value.data(), value.data() + value.size()));
+                treeAppendAsWritten (valuesAsWritten.emplace_back(), valueStart, p, false);
+                attributeList.push_back ({ attributes[i], valuesAsWritten.back() });
                 if (p < end)
                     ++p;
             }
+        }
+
+        // An element with the attributes listed, in their order.
+        std::unique_ptr<juce::XmlElement> makeElement (const XML_Char* name)
+        {
+            if (attributeList.size() > kTreeFewAttributes)
+                if (auto element = parseStartTag (name))
+                    return element;
+
+            auto element = std::make_unique<juce::XmlElement> (pooledName (name));
+            for (const auto& [attribute, value] : attributeList)
+                element->setAttribute (pooledName (attribute), treeText (value.data(), value.data() + value.size()));
+            return element;
+        }
+
+        // The framework's setAttribute looks for the name among the attributes set before it,
+        // so setting them one by one takes time in the square of their number; its parser
+        // appends each. A tag of many attributes is therefore written out again here, every
+        // value escaped, and read by that parser (expat has refused a name given twice). Null
+        // when it reads otherwise (a name it does not take): the attributes are then set one
+        // by one.
+        std::unique_ptr<juce::XmlElement> parseStartTag (const XML_Char* name) const
+        {
+            std::string tag ("<");
+            tag += name;
+            for (const auto& [attribute, value] : attributeList)
+            {
+                tag.append (" ").append (attribute).append ("=\"");
+                for (const auto c : value)
+                {
+                    if (c == '&')
+                        tag += "&amp;";
+                    else if (c == '"')
+                        tag += "&quot;";
+                    else
+                        tag += c;
+                }
+                tag += '"';
+            }
+            tag += "/>";
+
+            auto element = juce::XmlDocument (treeText (tag.data(), tag.data() + tag.size())).getDocumentElement();
+            if (element == nullptr || element->getTagName() != juce::StringRef (name) || element->getNumAttributes() != (int) attributeList.size())
+                return nullptr;
+            return element;
         }
 
         static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
@@ -355,23 +405,23 @@ namespace
                 return;
             }
 
-            auto element = std::make_unique<juce::XmlElement> (builder.pooledName (name));
             const int specified = XML_GetSpecifiedAttributeCount (builder.parser);
+            builder.attributeList.clear();
             // Expat folds white space in values and expands every entity in them, and
             // declared attribute types fold more; the framework's parser keeps values as
             // written, with only references read.
             if (specified > 0 && (builder.masked || builder.attributesDeclared
                                   || treeTagWrittenWithReferencesOrLineEnds (builder.eventStart(), (size_t) XML_GetCurrentByteCount (builder.parser))))
             {
-                builder.readAttributesAsWritten (*element, attributes, specified);
+                builder.readAttributesAsWritten (attributes, specified);
             }
             else
             {
                 for (int i = 0; i + 1 < specified; i += 2)
-                    element->setAttribute (builder.pooledName (attributes[i]), juce::String (juce::CharPointer_UTF8 (attributes[i + 1])));
+                    builder.attributeList.push_back ({ attributes[i], attributes[i + 1] });
             }
 
-            builder.open.push_back ({ std::move (element), builder.children.size() });
+            builder.open.push_back ({ builder.makeElement (name), builder.children.size() });
         }
 
         static void XMLCALL endElement (void* userData, const XML_Char*)
@@ -487,6 +537,8 @@ namespace
         XML_Parser parser;
 
         std::unordered_map<std::string_view, juce::Identifier> names; // keys point into the values' text
+        std::vector<std::pair<const XML_Char*, std::string_view>> attributeList; // of the start tag being read
+        std::deque<std::string> valuesAsWritten;                                  // its values, where read as written
         std::vector<OpenElement> open;
         std::vector<std::unique_ptr<juce::XmlElement>> children;
         std::unique_ptr<juce::XmlElement> root;

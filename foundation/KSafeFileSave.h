@@ -63,10 +63,10 @@ namespace KUtility
 {
     /** Message rows of the reasons of a failed save (KdescribeSaveFailure); a target that is no
         regular file takes kMessageFileNotWritable. */
-    inline constexpr int kMessageSaveDiskFull = 541;
-    inline constexpr int kMessageSaveNotPermitted = 542;
-    inline constexpr int kMessageSaveBackupInTheWay = 543;
-    inline constexpr int kMessageSaveSystemReason = 544;  ///< followed by the system's own words
+    inline constexpr int kMessageSaveDiskFull = 540;
+    inline constexpr int kMessageSaveNotPermitted = 541;
+    inline constexpr int kMessageSaveBackupInTheWay = 542;
+    inline constexpr int kMessageSaveSystemReason = 543;  ///< followed by the system's own words
 
     /** Why a save failed, for the user, in the current message language: what stood in the
         way (no regular file at the name, a full disk or a size limit, no permission, or the

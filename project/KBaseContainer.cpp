@@ -60,10 +60,14 @@ namespace
         if (objectID != kDanteIOFirstObjectID && objectID != kDanteIOSecondObjectID)
             return objectID;
 
-        // The name is converted into the object ID that every later save writes.
+        // The name and the kind's number are converted into the object ID that every later
+        // save writes.
         const auto name = element.getStringAttribute (KObjectXml::DEF_NAME);
         if (name == "SYSTEM_DANTE_IO_TRANSMITTER" || name == "SYSTEM_DANTE_IO_RECEIVER")
+        {
             KReadRecord::KnoteAttributeConverted (element, KObjectXml::DEF_NAME);
+            KReadRecord::KnoteAttributeConverted (element, KObjectXml::DEF_ID);
+        }
         if (name == "SYSTEM_DANTE_IO_TRANSMITTER")
             return kDanteTransmitterObjectID;
         if (name == "SYSTEM_DANTE_IO_RECEIVER")

@@ -30,6 +30,7 @@
 #include "pages/KDeviceReferenceMaps.h"
 #include "project/KControlPanelContainer.h"
 #include "project/KControlSchematicContainer.h"
+#include "project/KProjectComputedAttributes.h"
 #include "project/KProjectPreset.h"
 #include "project/KProjectPresetContainer.h"
 #include "project/KProjectScheduleContainer.h"
@@ -348,11 +349,8 @@ void KProjectContainer::kfindWhatLoadDidNotKeep (const juce::XmlElement& root, c
         return;
     }
 
-    // The header names the kind and the writer of the document, which every save writes anew.
-    if (auto* header = root.getChildByName (KXmlNames::kHeader))
-        KReadRecord::KnoteConverted (*header);
-
-    if (! record.KcompareWithWrittenText (root, written.getData(), written.getDataSize(), notKeptByLoad, kProjectLoader))
+    if (! record.KcompareWithWrittenText (root, written.getData(), written.getDataSize(), notKeptByLoad, kProjectLoader,
+                                          KProjectXml::KgetComputedAttributes()))
         KUtility::KwriteLog (K_LOG_ERROR, "KProjectContainer::KloadProjectXML: Project written back does not read. Skipping the check of what it keeps");
 }
 
@@ -483,8 +481,8 @@ bool KProjectContainer::KloadXML (const juce::XmlElement& element)
             if (preset == nullptr || ! preset->KloadXML (*child))
                 return false;
 
-            // The next save writes it inside the preset list.
-            KReadRecord::KnoteConverted (*child);
+            // The next save writes it inside the preset list, where it is compared.
+            KReadRecord::KnoteMoved (*child, KProjectXml::PROJECT_PRESET_LIST);
             presetContainer->KaddChild (preset.release());
         }
         presetContainer->KrebuildPresetLists();

@@ -7,7 +7,7 @@ function(console_add_generated_sources target source_dir)
   # the TSV files.
   set(text_tables
     kInterfaceTextData 1015 ${source_dir}/resources/text/interface.tsv
-    kMessageTextData 545 ${source_dir}/resources/text/messages.tsv
+    kMessageTextData 544 ${source_dir}/resources/text/messages.tsv
     kShortTextData 231 ${source_dir}/resources/text/status.tsv)
   set(text_output ${CMAKE_BINARY_DIR}/resources/KLocalizedTextData.cpp)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/resources)

@@ -93,6 +93,17 @@ namespace
             return file;
         }
 
+        /** The open project saved beside file as Saved.pjxml and opened again as the console
+            opens a file: what that open asked. */
+        juce::StringArray reopenSaved (const juce::File& file)
+        {
+            answerer.emplace();
+            EXPECT_TRUE (console().kgetProject()->KsaveProjectXML (file.getSiblingFile ("Saved.pjxml")));
+            answerer.emplace();
+            EXPECT_TRUE (console().kloadProject (file.getSiblingFile ("Saved.pjxml").getFullPathName()));
+            return askedMessages();
+        }
+
         juce::StringArray askedMessages() const
         {
             juce::StringArray messages;
@@ -293,18 +304,39 @@ TEST_F (ProjectLifecycle, ObjectsLeftOutOfAnOpenedFileAreToldOnce)
     EXPECT_EQ (2, log.KcountLines ("names no class: left out"));
 
     // Saved and opened again, nothing more is lost and nothing is told.
-    answerer.emplace();
-    const auto saved = file.getSiblingFile ("Saved.pjxml");
-    ASSERT_TRUE (console().kgetProject()->KsaveProjectXML (saved));
-    answerer.emplace();
-    ASSERT_TRUE (console().kloadProject (saved.getFullPathName()));
-    EXPECT_TRUE (answerer->KgetRequests().empty()) << askedMessages().joinIntoString ("\n");
+    EXPECT_EQ (juce::StringArray(), reopenSaved (file));
     EXPECT_EQ (KTest::KSampleSiteFigures::processors, console().kgetProject()->KgetNumChildren());
 
     // A whole file asks nothing.
     answerer.emplace();
     ASSERT_TRUE (console().kloadProject (writeProject ("Whole.pjxml", kLifecycleCurrentHeader).getFullPathName()));
     EXPECT_TRUE (answerer->KgetRequests().empty()) << askedMessages().joinIntoString ("\n");
+}
+
+// A copy of the sample site edited by hand: a project type that is no number, a schedule dated
+// 2^63 and a header that names another console. The open tells the three in one notice, the
+// attribute the save drops apart from the values it saves as read; the project saved then
+// opens without a word.
+TEST_F (ProjectLifecycle, ValuesReadAsOthersAreToldWithWhatIsLeftOut)
+{
+    const auto file = writeProject ("Edited.pjxml", kLifecycleCurrentHeader + juce::String (" SAVED_BY=\"Other Console 9\""));
+    const juce::String scheduleEnd ("</SCHEDULER>");
+    const juce::String schedule ("<SCHEDULE_OBJECT DEF_ID=\"114001\" COMP_ID=\"1\" DISPLAY_ORDER=\"0\" NAME=\"Doors\" PRESET_ID=\"1000\" "
+                                 "DATETIME=\"9223372036854775808\" END_DATE=\"1798794000000\" TYPE=\"0\"></SCHEDULE_OBJECT>");
+    const auto text = file.loadFileAsString();
+    ASSERT_TRUE (text.contains ("PROJECT_TYPE=\"0\"") && text.contains (scheduleEnd) && text.contains ("SAVED_BY"));
+    ASSERT_TRUE (file.replaceWithText (text.replace ("PROJECT_TYPE=\"0\"", "PROJECT_TYPE=\"12abc\"").replace (scheduleEnd, schedule + scheduleEnd)));
+
+    answerer.emplace();
+    ASSERT_TRUE (console().kloadProject (file.getFullPathName()));
+    EXPECT_EQ (juce::StringArray { "1 attribute (SAVED_BY) of this project could not be read and will not be saved.\n\n"
+                                   "2 attribute values (PROJECT_TYPE, DATETIME) of this project do not fit their fields: they were "
+                                   "read, and will be saved, as other values." },
+               askedMessages());
+    EXPECT_EQ (1, log.KcountLines ("Attribute PROJECT_TYPE=\"12abc\" of KELVAN / PROJECT \"Sample Site\" is saved back as \"12\""));
+
+    EXPECT_EQ (juce::StringArray(), reopenSaved (file));
+    EXPECT_TRUE (file.getSiblingFile ("Saved.pjxml").loadFileAsString().contains ("PROJECT_TYPE=\"12\""));
 }
 
 // A file that cannot be read opens nothing; one refused as a project says why after the

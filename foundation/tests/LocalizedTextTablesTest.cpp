@@ -77,10 +77,10 @@ namespace
             { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, KUtility::kNumInterfaceTexts,
               { { 107, 108 }, { 110 }, { 125 }, { 157, 158 }, { 169 }, { 303 }, { 843 }, { 994, 1000 } },
               { 0, 176, 265, 266, 267, 268, 569 } },
-            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 532, 537 to
-            // 539 and 541 to 544 rows it appended; 533 to 536 and 540 are kept for texts of their own.
+            // 505 to 509 hold texts the console added to the empty rows at the end, 510 to 543 rows it
+            // appended.
             { "message", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, KUtility::kNumMessageTexts,
-              { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 504 }, { 533, 536 }, { 540 } },
+              { { 171 }, { 212 }, { 219 }, { 297 }, { 438 }, { 502, 504 } },
               { 0, 8, 12, 100 } },
             { "status", KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, KUtility::kNumShortTexts,
               {},

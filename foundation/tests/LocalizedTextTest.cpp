@@ -39,7 +39,7 @@ namespace
 
     const Table kTables[] = {
         { "interface", KUtility::KgetLocalizedText, KUtility::KsetTextLanguage, 1015, "*** Unknown ***" },
-        { "messages", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 545, "*** Unknown Message ***" },
+        { "messages", KUtility::KgetLocalizedMessageText, KUtility::KsetMessageLanguage, 544, "*** Unknown Message ***" },
         { "status", KUtility::KgetLocalizedShortText, KUtility::KsetShortTextLanguage, 231, "*** Unknown Message ***" },
     };
 }
@@ -64,7 +64,7 @@ TEST_F (LocalizedText, RowsOutsideATableGiveItsUnknownText)
 TEST_F (LocalizedText, TableSizesAreFixed)
 {
     EXPECT_EQ (1015, KUtility::kNumInterfaceTexts);
-    EXPECT_EQ (545, KUtility::kNumMessageTexts);
+    EXPECT_EQ (544, KUtility::kNumMessageTexts);
     EXPECT_EQ (231, KUtility::kNumShortTexts);
 }
 

@@ -298,6 +298,57 @@ TEST_F (OutsideXml, TextWithoutADocumentTypeParsesAsTheFrameworkParsesIt)
     }
 }
 
+// An element of many attributes gets them in one pass, not one by one (which took time in the
+// square of their number): they read as the framework's parser reads them, in their order and
+// with their values as written, whichever way the values were read; a name that parser does
+// not take in a tag reads as expat read it.
+TEST_F (OutsideXml, AnElementOfManyAttributesReadsAsTheFrameworkReadsIt)
+{
+    const auto manyAttributes = [] (const juce::String& prefix, const juce::String& value)
+    {
+        juce::String tag;
+        for (int i = 0; i < 40; ++i)
+            tag << " " << prefix << i << "=\"" << value << i << "\"";
+        return tag;
+    };
+
+    const juce::String documents[] = {
+        "<A" + manyAttributes ("N", "v") + "/>",
+        "<A" + manyAttributes ("N", "&amp;&lt;&gt;&quot;&apos;'") + "><B" + manyAttributes ("M", "x") + ">t</B></A>",
+        "<A" + manyAttributes ("N", "a\tb\nc\r\nd&#9;&#x41;") + "/>",
+        "<A xmlns:b=\"u\"" + manyAttributes ("b:N", juce::String::fromUTF8 ("\xe4\xb8\xad")) + "/>",
+    };
+    for (const auto& text : documents)
+    {
+        SCOPED_TRACE (text.substring (0, 80));
+        const auto ours = KUtility::KparseOutsideXMLText (text);
+        const auto framework = juce::XmlDocument (text).getDocumentElement();
+        ASSERT_NE (nullptr, ours);
+        ASSERT_NE (nullptr, framework);
+        EXPECT_TRUE (ours->isEquivalentTo (framework.get(), false)) << ours->toString();
+    }
+
+    // Names the framework's parser refuses in a tag (a middle dot, a letter beyond ASCII), and
+    // control characters that expat reads only masked.
+    const std::pair<juce::String, juce::String> others[] = {
+        { juce::String::fromUTF8 ("N\xc2\xb7"), "v" },
+        { juce::String::fromUTF8 ("\xc3\xa9"), "v" },
+        { "N", juce::String::charToString (1) },
+    };
+    for (const auto& [name, value] : others)
+    {
+        SCOPED_TRACE (name);
+        const auto root = KUtility::KparseOutsideXMLText ("<A" + manyAttributes (name, value) + "/>");
+        ASSERT_NE (nullptr, root);
+        ASSERT_EQ (40, root->getNumAttributes());
+        for (int i = 0; i < 40; ++i)
+        {
+            EXPECT_EQ (name + juce::String (i), root->getAttributeName (i));
+            EXPECT_EQ (value + juce::String (i), root->getAttributeValue (i));
+        }
+    }
+}
+
 // The framework takes overlong UTF-8 forms as valid and keeps their bytes; copies of such a
 // string are sized by its characters and overrun. A file's overlong forms are not UTF-8 and
 // read as U+FFFD, one for each byte that starts no well-formed sequence; text that the

@@ -1,5 +1,6 @@
 #include "foundation/KDXFExportContext.h"
 #include "foundation/KLogger.h"
+#include "foundation/KReadRecord.h"
 #include "project/KContainerEditingAttributes.h"
 #include "project/tests/KProjectTestObjects.h"
 #include "tests/support/KGTestJuce.h"
@@ -295,6 +296,24 @@ TEST_F (BaseContainerTest, AddingAndRemovingMarksANamedContainerAndItsParents)
 }
 
 //==============================================================================
+// Older files name the Dante IO kind by its definition name under another kind's number: both
+// are converted into the object ID that the save writes, and the open tells nothing of them.
+TEST_F (BaseContainerTest, TheOlderDanteIOKindIsConvertedWithoutANotice)
+{
+    auto element = KTest::KparseXML ("<PLAIN DEF_ID=\"130003\" NAME=\"Page\">"
+                                     "<COMPONENT DEF_ID=\"70015\" DEF_NAME=\"SYSTEM_DANTE_IO_RECEIVER\" NAME=\"Receiver\"/>"
+                                     "<COMPONENT DEF_ID=\"70016\" DEF_NAME=\"SYSTEM_DANTE_IO_TRANSMITTER\" NAME=\"Transmitter\"/></PLAIN>");
+    const KReadRecord record;
+    ASSERT_TRUE (container.KloadXML (*element));
+    juce::MemoryOutputStream written;
+    ASSERT_TRUE (container.KsaveXML (written, 1, 0, 0));
+    EXPECT_TRUE (written.toString().contains ("DEF_ID=\"70020\"") && written.toString().contains ("DEF_ID=\"70019\"")) << written.toString();
+
+    KNotKeptReport notKept;
+    ASSERT_TRUE (record.KcompareWithWrittenText (*element, written.getData(), written.getDataSize(), notKept, "KTest::Kload"));
+    EXPECT_TRUE (notKept.KisEmpty()) << notKept.attributeNames.joinIntoString (",") << " / " << notKept.elementNames.joinIntoString (",");
+}
+
 TEST_F (BaseContainerTest, LoadsAcceptedChildrenAndSkipsTheRest)
 {
     auto element = KTest::KparseXML ("<PLAIN DEF_ID=\"130003\" CONTAINER_WIDTH=\"900\" CONTAINER_HEIGHT=\"600\" NAME=\"Page\">"

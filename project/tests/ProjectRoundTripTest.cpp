@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <map>
 
 // A project is opened as File > Open opens it, saved, opened again and saved again: what
@@ -206,7 +209,9 @@ namespace
     /** The names of the report, for a message. */
     std::string roundTripNames (const KNotKeptReport& report)
     {
-        return (report.elementNames.joinIntoString (",") + " / " + report.attributeNames.joinIntoString (",")).toStdString();
+        return (report.elementNames.joinIntoString (",") + " / " + report.leftOutNames.joinIntoString (",") + " / values "
+                + report.valueNames.joinIntoString (","))
+            .toStdString();
     }
 
     /** The text with the first occurrence of from replaced; fails the test when from is not there. */
@@ -430,7 +435,7 @@ TEST_F (ProjectRoundTripTest, UTF16TwinsSaveAsTheirUTF8Twins)
 // An element and an attribute that no loader takes, given to the first element of every name
 // in the sample site and the populated project (a file of another version): the project opens,
 // the notice names both, and the first save, opened again, tells of nothing and saves the
-// same. The header is written anew by every save: its attributes are not the project's.
+// same. The header too: every save writes its own attributes anew, and no others.
 TEST_F (ProjectRoundTripTest, WhatNoLoaderTakesUnderAnyElementIsNamedInTheNotice)
 {
     const juce::String element ("<ZZ_ELEMENT ZZ=\"1\"></ZZ_ELEMENT>");
@@ -464,11 +469,11 @@ TEST_F (ProjectRoundTripTest, WhatNoLoaderTakesUnderAnyElementIsNamedInTheNotice
 
             const auto result = roundTrip (edited);
             ASSERT_TRUE (result.opened) << result.refusal;
-            const bool header = name == "KELVAN_HEADER";
             EXPECT_EQ (1, result.notKept.elementCount) << roundTripNames (result.notKept);
             EXPECT_EQ (juce::StringArray ("ZZ_ELEMENT"), result.notKept.elementNames);
-            EXPECT_EQ (header ? 0 : 1, result.notKept.attributeCount) << roundTripNames (result.notKept);
-            EXPECT_EQ (header ? juce::StringArray() : juce::StringArray ("ZZ_ATTRIBUTE"), result.notKept.attributeNames);
+            EXPECT_EQ (1, result.notKept.attributeCount) << roundTripNames (result.notKept);
+            EXPECT_EQ (juce::StringArray ("ZZ_ATTRIBUTE"), result.notKept.attributeNames);
+            EXPECT_EQ (juce::StringArray ("ZZ_ATTRIBUTE"), result.notKept.leftOutNames);
             ASSERT_TRUE (result.saved);
             EXPECT_TRUE (result.notKeptOnReopen.KisEmpty()) << roundTripNames (result.notKeptOnReopen);
             EXPECT_EQ (result.elementsRead - 1, result.elementsSaved);
@@ -583,6 +588,195 @@ TEST_F (ProjectRoundTripTest, ANumberOutsideItsFieldIsNamedAndNeverWrapped)
         EXPECT_TRUE (result.notKeptOnReopen.KisEmpty()) << roundTripNames (result.notKeptOnReopen);
         EXPECT_EQ (result.firstSave, result.secondSave);
     }
+}
+
+// The files the console wrote (the sample site, the golden projects) open without a word,
+// every value compared, and save byte for byte as they are.
+TEST_F (ProjectRoundTripTest, FilesTheConsoleWroteOpenWithoutANotice)
+{
+    for (const auto& file : { KTest::KgetSampleSiteFile(), roundTripPopulatedFile(), roundTripPopulatedFile().getSiblingFile ("EmptyProject.pjxml") })
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto result = roundTrip (file.loadFileAsString());
+        ASSERT_TRUE (result.saved) << result.refusal;
+        EXPECT_TRUE (result.notKept.KisEmpty()) << roundTripNames (result.notKept);
+        EXPECT_TRUE (result.notKeptOnReopen.KisEmpty()) << roundTripNames (result.notKeptOnReopen);
+        EXPECT_EQ (file.loadFileAsString(), result.firstSave);
+        EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+}
+
+// A value that a field reads as another value (text that is no number, a number the field
+// cannot hold, a flag that is neither TRUE nor FALSE) is saved as the field read it: each field
+// keeps its rule, and the open's notice names the attribute. The save then opens without a
+// word and saves the same again.
+TEST_F (ProjectRoundTripTest, AValueReadAsAnotherIsNamedInTheNotice)
+{
+    const auto populated = roundTripPopulatedFile().loadFileAsString();
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const juce::String modulePreset ("<PRESET DEF_ID=\"230000\" ID=\"1000\">");
+    const juce::String booleanValue ("<DSP_V MT=\"0\" C=\"0\" A=\"0\" P=\"0\" VT=\"1\" V=\"0\">");
+    const juce::String dial ("TEXT_COLOR=\"white\" DIAL_TYPE=\"2\"");
+    const juce::String twoToThe63 ("9223372036854775808");
+
+    struct Case
+    {
+        juce::String name;
+        juce::String text, from, to;
+        const char* attribute;  // named as a value not kept
+    };
+    std::vector<Case> cases {
+        { "a project type that is no number", populated, "PROJECT_TYPE=\"1\"", "PROJECT_TYPE=\"12abc\"", "PROJECT_TYPE" },
+        { "a project type in the site", site, "PROJECT_TYPE=\"0\"", "PROJECT_TYPE=\"12abc\"", "PROJECT_TYPE" },
+        { "a power-on preset in hexadecimal", populated, "POWERON_PRESET=\"3\"", "POWERON_PRESET=\"0x10\"", "POWERON_PRESET" },
+        { "a project preset's number that is no number", populated, "ID=\"3\" NAME=\"Evening\"", "ID=\"12abc\" NAME=\"Evening\"", "ID" },
+        { "a schedule's preset with an exponent", populated, "PRESET_ID=\"3\"", "PRESET_ID=\"1e10\"", "PRESET_ID" },
+        { "a schedule's date of 2^63", populated, "DATETIME=\"1767258000000\"", "DATETIME=\"" + twoToThe63 + "\"", "DATETIME" },
+        { "a schedule's end of 2^63", populated, "END_DATE=\"1798794000000\"", "END_DATE=\"" + twoToThe63 + "\"", "END_DATE" },
+        { "an older preset's flag", populated, "NAME=\"Evening\" NOMUTE=\"FALSE\"", "NAME=\"Evening\" NOMUTE=\"MAYBE\"", "NOMUTE" },
+        { "a boolean DSP value written A=-1", site, booleanValue, booleanValue.replace ("A=\"0\"", "A=\"-1\""), "A" },
+        { "a DSP value's module type beyond a byte", site, booleanValue, booleanValue.replace ("MT=\"0\"", "MT=\"65536\""), "MT" },
+    };
+    for (const char* number : { "12abc", "1e10", "0x10", "" })
+    {
+        const juce::String n (number);
+        cases.push_back ({ "schedule type " + n, populated, "TYPE=\"0\"", "TYPE=\"" + n + "\"", "TYPE" });
+        cases.push_back ({ "last preset online " + n, populated, "LAST_ONLINE=\"1000\"", "LAST_ONLINE=\"" + n + "\"", "LAST_ONLINE" });
+        cases.push_back ({ "last preset offline " + n, populated, "LAST_OFFLINE=\"1000\"", "LAST_OFFLINE=\"" + n + "\"", "LAST_OFFLINE" });
+        cases.push_back ({ "control IO buffer " + n, populated, "MAX_IO_BUF=\"0\"", "MAX_IO_BUF=\"" + n + "\"", "MAX_IO_BUF" });
+        cases.push_back ({ "module preset number " + n, site, modulePreset, modulePreset.replace ("1000", n), "ID" });
+    }
+    for (const char* value : { "32768", "-1", "1e10", " 12", "12abc" })
+        cases.push_back ({ "a boolean DSP value of \"" + juce::String (value) + "\"", site, booleanValue,
+                           booleanValue.replace ("V=\"0\"", "V=\"" + juce::String (value) + "\""), "V" });
+    for (const auto& value : { juce::String ("2147483648"), juce::String ("4294967296"), twoToThe63, juce::String ("12abc") })
+        cases.push_back ({ "a dial type of " + value, site, dial, dial.replace ("\"2\"", "\"" + value + "\""), "DIAL_TYPE" });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = roundTrip (roundTripEdit (c.text, c.from, c.to));
+        ASSERT_TRUE (result.opened) << result.refusal;
+        EXPECT_EQ (juce::StringArray (c.attribute), result.notKept.valueNames) << roundTripNames (result.notKept);
+        EXPECT_EQ (0, result.notKept.elementCount) << roundTripNames (result.notKept);
+        EXPECT_TRUE (KUtility::KdescribeNotKept (result.notKept).contains (c.attribute));
+        ASSERT_TRUE (result.saved);
+        EXPECT_FALSE (result.firstSave.contains (c.to));
+        EXPECT_TRUE (result.notKeptOnReopen.KisEmpty()) << roundTripNames (result.notKeptOnReopen);
+        EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+}
+
+// A conversion covers only what the converter read. Presets of the older form, directly under
+// the project, are saved inside a preset list and compared there: what a preset holds that
+// the list's preset lacks, or holds otherwise, is named. The header is written anew by every
+// save, its own attributes as this console writes them: any other attribute of it is named.
+TEST_F (ProjectRoundTripTest, AConversionCoversOnlyWhatItRead)
+{
+    const auto populated = roundTripPopulatedFile().loadFileAsString();
+    const auto listStart = populated.indexOf ("<PROJECT_PRESET_LIST");
+    const auto listEnd = populated.indexOf ("</PROJECT_PRESET_LIST>");
+    ASSERT_TRUE (listStart > 0 && listEnd > listStart);
+    const auto older = populated.substring (0, listStart) + populated.substring (populated.indexOfChar (listStart, '>') + 1, listEnd)
+                       + populated.substring (listEnd + juce::String ("</PROJECT_PRESET_LIST>").length());
+    const juce::String evening ("NAME=\"Evening\" NOMUTE=\"FALSE\">");
+    const juce::String header ("<KELVAN_HEADER XML_TYPE=\"4\"");
+
+    juce::String many;
+    for (int i = 0; i < 100; ++i)
+        many << " OTHER_" << i << "=\"" << i << "\"";
+    const auto longValue = juce::String::repeatedString ("x", 100000);
+    const auto longName = "SAVED_" + juce::String::repeatedString ("BY", 2000);
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* elements;  // named as not kept
+        const char* leftOut;
+        const char* values;
+        int attributes;
+    };
+    const Case cases[] = {
+        { "older presets as they are", older, "", "", "", 0 },
+        { "an older preset with an attribute no loader takes", roundTripEdit (older, evening, "NAME=\"Evening\" NOMUTE=\"FALSE\" ZZ=\"1\">"), "",
+          "ZZ", "", 1 },
+        { "an older preset with a child no loader takes", roundTripEdit (older, evening, evening + "<ZZ_CHILD/>"), "ZZ_CHILD", "", "", 0 },
+        { "an older preset's flag that is neither TRUE nor FALSE", roundTripEdit (older, evening, "NAME=\"Evening\" NOMUTE=\"MAYBE\">"), "", "",
+          "NOMUTE", 1 },
+        { "an older preset's number that is no number", roundTripEdit (older, "ID=\"3\" NAME=\"Evening\"", "ID=\"3abc\" NAME=\"Evening\""), "",
+          "", "ID", 1 },
+        { "a header of another writer and version",
+          roundTripEdit (populated, "XML_CONSOLE_APP=\"PembraConsole\" XML_APP_VERSION=\"4.6.6\" XML_OEM_ID=\"0\"",
+                         "XML_CONSOLE_APP=\"CalConsole\" XML_APP_VERSION=\"4.1\" XML_OEM_ID=\"2\""),
+          "", "", "", 0 },
+        { "a header saved by another console", roundTripEdit (populated, header, header + " SAVED_BY=\"Other Console 9\""), "", "SAVED_BY", "", 1 },
+        { "a header with namespaced attributes",
+          roundTripEdit (populated, header, header + " xmlns:other=\"urn:other\" other:SAVED_BY=\"Other Console 9\""), "",
+          "xmlns:other,other:SAVED_BY", "", 2 },
+        { "a header with a long value", roundTripEdit (populated, header, header + " SAVED_BY=\"" + longValue + "\""), "", "SAVED_BY", "", 1 },
+        { "a header with a long name", roundTripEdit (populated, header, header + " " + longName + "=\"1\""), "", longName.toRawUTF8(), "", 1 },
+        { "a header with many attributes", roundTripEdit (populated, header, header + many), "",
+          "OTHER_0,OTHER_1,OTHER_2,OTHER_3,OTHER_4,OTHER_5,OTHER_6,OTHER_7,OTHER_8,OTHER_9", "", 100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = roundTrip (c.text);
+        ASSERT_TRUE (result.opened) << result.refusal;
+        EXPECT_EQ (juce::StringArray::fromTokens (c.elements, ",", {}), result.notKept.elementNames) << roundTripNames (result.notKept);
+        auto leftOut = result.notKept.leftOutNames;
+        leftOut.removeRange (10, leftOut.size());
+        EXPECT_EQ (juce::StringArray::fromTokens (c.leftOut, ",", {}), leftOut) << roundTripNames (result.notKept);
+        EXPECT_EQ (juce::StringArray::fromTokens (c.values, ",", {}), result.notKept.valueNames) << roundTripNames (result.notKept);
+        EXPECT_EQ (c.attributes, result.notKept.attributeCount);
+        ASSERT_TRUE (result.saved);
+        EXPECT_TRUE (result.firstSave.contains ("<PROJECT_PRESET_LIST"));
+        EXPECT_TRUE (result.firstSave.contains ("NAME=\"Evening\""));
+        EXPECT_TRUE (result.notKeptOnReopen.KisEmpty()) << roundTripNames (result.notKeptOnReopen);
+        EXPECT_EQ (result.firstSave, result.secondSave);
+    }
+}
+
+// One element of many attributes no loader takes opens in time in proportion to their number:
+// the reader built the element and the comparison looked each attribute up by walking the
+// ones before it, so 40,000 took 37.5 s. Four times the attributes may take at most about
+// four times as long (eight on a busy machine; the square would be sixteen), and each is named.
+TEST_F (ProjectRoundTripTest, AnElementOfManyAttributesOpensInLinearTime)
+{
+    const auto site = KTest::KgetSampleSiteFile().loadFileAsString();
+    const juce::String project ("<PROJECT DEF_ID=\"130001\"");
+    const auto input = log.KgetAppData().KgetHome().getChildFile ("Attributes.pjxml");
+
+    // The best of three opens, in seconds.
+    const auto openWith = [&] (int count)
+    {
+        juce::String attributes;
+        attributes.preallocateBytes ((size_t) count * 24);
+        for (int i = 0; i < count; ++i)
+            attributes << " ZZ_" << i << "=\"" << i << "\"";
+        EXPECT_TRUE (input.replaceWithText (roundTripEdit (site, project, project + attributes)));
+
+        double best = std::numeric_limits<double>::max();
+        for (int run = 0; run < 3; ++run)
+        {
+            juce::String message;
+            const auto started = std::chrono::steady_clock::now();
+            const auto opened = open (input, message);
+            best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count());
+            EXPECT_NE (nullptr, opened) << message;
+            EXPECT_EQ (count, opened != nullptr ? opened->KgetNotKeptByLoad().attributeCount : -1);
+        }
+        return best;
+    };
+
+    const auto base = openWith (0);
+    const auto fewer = openWith (10000) - base;
+    const auto more = openWith (40000) - base;
+    RecordProperty ("seconds_10000", juce::String (fewer, 3).toStdString());
+    RecordProperty ("seconds_40000", juce::String (more, 3).toStdString());
+    EXPECT_LT (more, 8.0 * std::max (fewer, 0.01)) << "10,000: " << fewer << " s, 40,000: " << more << " s";
 }
 
 // A project declaring ISO-8859-1 or windows-1252, its text in that encoding, saves as its
