@@ -162,9 +162,13 @@ namespace
             ASSERT_TRUE (KTest::KopenMenuWith ([view] {
                 KTest::Kclick (*view, { view->getWidth() / 2, view->getHeight() / 2 }, juce::ModifierKeys::rightButtonModifier);
             }));
-            ASSERT_TRUE (KTest::KchooseMenuItem (KUtility::KgetLocalizedText (kCopyToPresetText)));
-            ASSERT_TRUE (KTest::KchooseMenuItem (KUtility::KgetLocalizedText (kCreatePresetText)))
+            // As with the mapping: the submenu may have opened of itself under the pointer.
+            const auto create = KUtility::KgetLocalizedText (kCreatePresetText);
+            if (! KTest::KgetOpenMenuItemTexts().contains (create))
+                KTest::KchooseMenuItem (KUtility::KgetLocalizedText (kCopyToPresetText));
+            ASSERT_TRUE (KTest::KpumpMessagesUntil ([&create] { return KTest::KgetOpenMenuItemTexts().contains (create); }, kSiteWaitMs))
                 << KTest::KgetOpenMenuItemTexts().joinIntoString (" | ");
+            ASSERT_TRUE (KTest::KchooseMenuItem (create)) << KTest::KgetOpenMenuItemTexts().joinIntoString (" | ");
             auto* dialog = KConsoleNewPresetDialog::KgetInstance();
             ASSERT_TRUE (KTest::KpumpMessagesUntil ([dialog] { return dialog->isShowing(); }, kSiteWaitMs));
             KTest::Kclick (dialog->KgetOkButton(), dialog->KgetOkButton().getLocalBounds().getCentre());

@@ -15,6 +15,8 @@
 #include "foundation/KSystemSettings.h"
 #include "model/KObjectFactory.h"
 #include "model/modules/KDeviceValueSource.h"
+#include "proxies/KDSPProxy.h"
+#include "proxies/KDSPProxyManager.h"
 #include "proxies/KProxyProcessorPool.h"
 #include "services/KCalvoriaMessage.h"
 #include "services/KDeviceServices.h"
@@ -212,6 +214,11 @@ namespace KTest
         if (auto* pool = KProxyProcessorPool::KfindInstance())
             pool->KreleaseProcessors (10000);
         KProxyProcessorPool::KresetReleasedInstanceForTests();
+
+        // A test's DSP proxies point into the definitions of its libraries, which go below: a
+        // proxy the next test found again read a protocol that was no longer there.
+        KDSPProxyManager::KdeleteInstance();
+        KDSPProxy::KclearReleasePending();
 
         // Before the settings: the services hold their system device.
         KDeviceServices::KresetDeviceServices();

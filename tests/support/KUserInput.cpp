@@ -35,6 +35,24 @@ namespace KTest
         : shown (component)
     {
         shown.setTopLeftPosition (x, y);
+
+        // The display's own pointer is moved off the window before it shows: a window that
+        // appears under it gets the display's crossing event, which comes when it comes and,
+        // in the middle of a synthesized drag, reaches the window as the button's release at
+        // the pointer's place.
+        const auto window = shown.getBounds();
+        if (window.contains (juce::Desktop::getMousePosition()))
+        {
+            const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+            for (const auto corner : { screen.getTopLeft(), screen.getBottomRight() - juce::Point<int> (1, 1),
+                                       screen.getTopRight() - juce::Point<int> (1, 0), screen.getBottomLeft() - juce::Point<int> (0, 1) })
+                if (! window.contains (corner))
+                {
+                    juce::Desktop::setMousePosition (corner);
+                    break;
+                }
+        }
+
         shown.addToDesktop (0);
         shown.setVisible (true);
     }
