@@ -47,17 +47,17 @@ namespace
         juce::Array<KCompilableComponent*> build (const Case& c, std::map<juce::String, CompileModule*>& byName)
         {
             juce::Array<KCompilableComponent*> compiled;
-            for (const auto& spec : c.modules)
+            for (const auto& wanted : c.modules)
             {
-                auto* module = world.add (kAudioModule, spec.inputs, spec.outputs);
+                auto* module = world.add (kAudioModule, wanted.inputs, wanted.outputs);
                 EXPECT_NE (nullptr, module);
                 if (module == nullptr)
                     return {};
-                module->KsetName (spec.name);
-                module->signalSource = spec.role == Role::source;
-                module->signalOutput = spec.role == Role::output;
-                byName[spec.name] = module;
-                if (std::find_if (c.leftOut.begin(), c.leftOut.end(), [&] (const char* n) { return juce::String (n) == spec.name; }) == c.leftOut.end())
+                module->KsetName (wanted.name);
+                module->signalSource = wanted.role == Role::source;
+                module->signalOutput = wanted.role == Role::output;
+                byName[wanted.name] = module;
+                if (std::find_if (c.leftOut.begin(), c.leftOut.end(), [&] (const char* n) { return juce::String (n) == wanted.name; }) == c.leftOut.end())
                     compiled.add (module);
             }
 
